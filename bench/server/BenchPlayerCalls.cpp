@@ -8,8 +8,9 @@
 // Prints /show requests per second for both servers and their ratio (best of three
 // alternating rounds). With a library it then loads it into the track database, sends
 // page 1 of a search for "e", and requests /show over and over while the search-results
-// playlist is built: it prints the playlist's size, the time from the search page to
-// the builder's last log line, and the slowest /show meanwhile.
+// playlist is built (the second such search, the first having warmed the player's
+// library cache): it prints the playlist's size, the time from the search page to the
+// builder's last log line, and the slowest /show meanwhile.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -150,9 +151,14 @@ class Quaverly {
     }
     return findLog(text, line);
   }
-  // Takes what the process printed so far; true when a line contains text.
+  // Forgets the lines printed so far.
+  void clearLog() {
+    drain();
+    log_.clear();
+  }
+  // True when a line printed so far contains text.
   bool findLog(const QString& text, QString* line = nullptr) {
-    log_ += QString::fromUtf8(process_.readAll());
+    drain();
     for (const QString& l : log_.split('\n'))
       if (l.contains(text)) {
         if (line) *line = l;
@@ -162,6 +168,12 @@ class Quaverly {
   }
 
  private:
+  // Takes what the process printed (it blocks once the pipe is full).
+  void drain() {
+    process_.waitForReadyRead(0);
+    log_ += QString::fromUtf8(process_.readAll());
+  }
+
   QTemporaryDir home_;
   quint16 port_;
   QProcess process_;
@@ -196,30 +208,45 @@ void resultsPlaylist(const QString& binary, const QString& library) {
     std::fprintf(stderr, "the database load did not finish\n");
     std::exit(1);
   }
+  // A first search warms the player's own cache of the library (built once per library
+  // file); the second one, which also replaces the first one's rows, is measured.
+  const QByteArray search = "/search.qv?search=e&type=name&startp=1";
+  fetchMs(quaverly.port(), search);
+  if (!quaverly.waitForLog("results to Quaverly Search Results playlist", 900000)) {
+    std::fprintf(stderr, "the first search-results playlist was not built\n");
+    std::exit(1);
+  }
+  quaverly.clearLog();
   fetchMs(quaverly.port(), "/show");
   QElapsedTimer clock;
   clock.start();
-  if (fetchMs(quaverly.port(), "/search.qv?search=e&type=name&startp=1") < 0) {
+  if (fetchMs(quaverly.port(), search) < 0) {
     std::fprintf(stderr, "the search failed\n");
     std::exit(1);
   }
-  double slowest = 0;
-  int shows = 0;
+  std::vector<std::pair<double, double>> shows;  // (ms taken, started at ms)
   QString added;
   while (!quaverly.findLog("results to Quaverly Search Results playlist", &added) && clock.elapsed() < 900000) {
-    slowest = std::max(slowest, fetchMs(quaverly.port(), "/show"));
-    ++shows;
+    const double at = clock.nsecsElapsed() / 1e6;
+    shows.emplace_back(fetchMs(quaverly.port(), "/show"), at);
   }
   const double seconds = clock.nsecsElapsed() / 1e9;
+  std::sort(shows.rbegin(), shows.rend());
+  const double slowest = shows.empty() ? 0 : shows.front().first;
   std::printf("search-results playlist: %s\n", qPrintable(added.section("] ", 1)));
-  std::printf("built %.2f s after the search page was sent; %d /show requests meanwhile, slowest %.1f ms\n",
-              seconds, shows, slowest);
+  std::printf("built %.2f s after the search page was sent; %zu /show requests meanwhile, slowest %.1f ms\n",
+              seconds, shows.size(), slowest);
+  std::printf("slowest five /show (ms taken @ ms after the search page):");
+  for (size_t i = 0; i < std::min<size_t>(5, shows.size()); ++i)
+    std::printf(" %.1f@%.0f", shows[i].first, shows[i].second);
+  std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <quaverly binary> [requests] [library]\n", argv[0]);
     return 2;

@@ -26,10 +26,12 @@ void stopRunningBuilder() {
   coop::Thread* thread = latestBuilder();
   if (!thread || thread->isFinished() || thread->isCancelled()) return;
   thread->cancel();
-  if (const std::shared_ptr<DoResultPL> job = latestJob().lock())
+  if (const std::shared_ptr<DoResultPL> job = latestJob().lock()) {
+    job->commit();
     status("Stopped the Quaverly Search Results playlist at " + QString::number(job->added()) + " of " +
                QString::number(job->trackCount()) + " results: a newer search replaces it",
            true);
+  }
 }
 
 }  // namespace
@@ -73,8 +75,19 @@ void DoResultPL::DBQueryClearResults() {
   }
 }
 
-void DoResultPL::transaction(const char* sql) const {
-  if (const std::shared_ptr<BetterSQLiteDatabase> idb = connection()) idb->exec(QString::fromLatin1(sql));
+void DoResultPL::begin() {
+  const std::shared_ptr<BetterSQLiteDatabase> idb = connection();
+  if (idb && !inTransaction_ && idb->exec(QStringLiteral("BEGIN"))) {
+    inTransaction_ = true;
+    transactionAge_.start();
+  }
+}
+
+void DoResultPL::commit() {
+  if (!inTransaction_) return;
+  inTransaction_ = false;
+  // A connection closed or replaced meanwhile has already rolled back what it held.
+  if (const std::shared_ptr<BetterSQLiteDatabase> idb = connection()) idb->exec(QStringLiteral("COMMIT"));
 }
 
 coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
@@ -85,27 +98,32 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
     co_return;
   }
   status("Quaverly Search Results playlist created with ID:" + id, true);
+  // The rows go in transactions of up to kCommitEveryMs: a commit waits for the disk
+  // (tens of milliseconds), which once per track made a build take minutes and once per
+  // turn of the loop would hold up every page meanwhile. A newer search that stops this
+  // builder commits what it added (stopRunningBuilder).
+  job.begin();
   job.DBQueryClearResults();
   co_await coop::nextTurn();
   job.execute("Insert into PlayLists (Name,PlayListID) Values  ('Quaverly Search Results',?)", {id});
-  // The rows of one slice go in one transaction, committed before the loop gets its
-  // turn (where a newer search may stop this builder): one disk sync per slice instead
-  // of one per track, and never a transaction left open.
   QElapsedTimer slice;
   slice.start();
-  job.transaction("BEGIN");
   for (const QString& track : job.tracks_) {
     qvresults({"addtoplaylist", track});
     job.execute("Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)", {track, id});
     ++job.added_;
-    if (slice.nsecsElapsed() > coop::kSliceNs) {
-      job.transaction("COMMIT");
+    if (job.inTransaction_ && job.transactionAge_.elapsed() > kCommitEveryMs) {
+      job.commit();
+      job.begin();
+    }
+    // Short slices: a page takes several turns of the loop (connect, read, send, close),
+    // and each of them waits for the slice that is running.
+    if (slice.nsecsElapsed() > kSliceNs) {
       co_await coop::nextTurn();
-      job.transaction("BEGIN");
       slice.restart();
     }
   }
-  job.transaction("COMMIT");
+  job.commit();
   status("Added " + QString::number(job.tracks_.size()) + " results to Quaverly Search Results playlist",
          true);
 }

@@ -34,10 +34,6 @@ QString failed(const QString& name, const QString& reason) {
   return {};
 }
 
-}  // namespace
-
-namespace {
-
 // Kept for the life of the process, never destroyed: at exit the player sees its input
 // close and ends by itself, with no process handling left to run after the event loop.
 ServedPlayer*& servedPlayer() {
