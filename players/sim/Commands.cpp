@@ -59,7 +59,8 @@ std::string_view coverFor(Session& s, const TrackView& track) {
   const std::string path = s.env().tempDir + "/" + std::string(kArtFileName);
   PlayerState& st = s.state();
   if (st.artTrackId != track.id || ::access(path.c_str(), R_OK) != 0) {
-    if (!makeFolders(s.env().tempDir) || !writeFileAtomically(path, coverPng(track.album))) return {};
+    if (!qvplayer::makeFolders(s.env().tempDir) || !qvplayer::writeFileAtomically(path, coverPng(track.album)))
+      return {};
     st.artTrackId = track.id;
   }
   return kArtFileName;

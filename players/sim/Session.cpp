@@ -48,7 +48,7 @@ FileVersion versionOf(const std::string& path) {
 Session::Session(Environment env, int64_t nowMs, Memo* memo)
     : env_(std::move(env)), nowMs_(nowMs), memo_(memo ? *memo : ownMemo_) {
   // A missing or damaged state file means a fresh player; the next save replaces it.
-  const auto text = readWholeFile(statePath());
+  const auto text = qvplayer::readWholeFile(statePath());
   if (const auto parsed = text ? parseState(*text) : std::nullopt) {
     state_ = *parsed;
     saved_ = state_;
@@ -63,7 +63,7 @@ const Library& Session::library() {
   const FileVersion version = versionOf(env_.libraryPath);
   if (!memo_.library || memo_.libraryPath != env_.libraryPath || memo_.libraryVersion != version) {
     memo_.library.reset();
-    makeFolders(env_.dataDir);
+    qvplayer::makeFolders(env_.dataDir);
     memo_.library.emplace(Library::open(env_.libraryPath, env_.dataDir));
     memo_.libraryPath = env_.libraryPath;
     memo_.libraryVersion = version;
@@ -105,7 +105,7 @@ const std::optional<SearchResults>& Session::results() {
   if (cached && memo_.resultsVersion == version) return *cached;
   cached.emplace();
   memo_.resultsVersion = version;
-  const auto text = readWholeFile(resultsPath());
+  const auto text = qvplayer::readWholeFile(resultsPath());
   if (!text) return *cached;
   SearchResults r;
   size_t pos = 0;
@@ -147,8 +147,8 @@ std::string Session::newResults(const std::vector<uint32_t>& trackIndices) {
   }
   std::string text = id + '\n';
   for (uint32_t index : trackIndices) text += std::to_string(lib.track(index).id) + '\n';
-  makeFolders(env_.dataDir);
-  writeFileAtomically(resultsPath(), text);
+  qvplayer::makeFolders(env_.dataDir);
+  qvplayer::writeFileAtomically(resultsPath(), text);
   memo_.results.emplace(SearchResults{id, trackIndices});
   noteResultsWritten();
   return id;
@@ -170,8 +170,8 @@ void Session::noteResultsWritten() { memo_.resultsVersion = versionOf(resultsPat
 
 void Session::save() {
   if (state_ == saved_) return;
-  makeFolders(env_.dataDir);
-  if (writeFileAtomically(statePath(), serializeState(state_))) saved_ = state_;
+  qvplayer::makeFolders(env_.dataDir);
+  if (qvplayer::writeFileAtomically(statePath(), serializeState(state_))) saved_ = state_;
 }
 
 }  // namespace qvsim
