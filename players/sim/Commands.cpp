@@ -128,7 +128,7 @@ std::string setVolume(Session& s, std::string_view text) {
   int volume = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), volume);
   if (ec != std::errc() || end != text.data() + text.size()) return "Volume takes a number from 0 to 100.";
-  s.state().volume = std::clamp(volume, 0, 100);
+  s.state().volume = (std::clamp(volume, 0, 100) + 5) / 10 * 10;  // the player's steps of 10
   return volumeReply(s.state());
 }
 
