@@ -275,7 +275,7 @@ void buildLibraryCache(const std::string& libraryPath, uint64_t librarySize, int
   }
   if (d.master == UINT32_MAX) addLibraryPlaylist(d);
 
-  if (!writeFileAtomically(cachePath, serialize(d, libraryPath, librarySize, libraryMtimeNs)))
+  if (!qvplayer::writeFileAtomically(cachePath, serialize(d, libraryPath, librarySize, libraryMtimeNs)))
     throw LibraryError("Cannot write the library cache " + cachePath + ".");
 }
 
