@@ -12,11 +12,11 @@ QString minutesSeconds(unsigned ms) {
   return QString("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar('0'));
 }
 
-void MpdFixture::SetUp() {
+void MpdSandbox::startMpd(quint16 port) {
   if (QStandardPaths::findExecutable("mpd").isEmpty()) GTEST_SKIP() << "mpd is not installed (tools/prerequisites.sh)";
   dir_ = std::make_unique<QTemporaryDir>();
   ASSERT_TRUE(dir_->isValid());
-  mpd = std::make_unique<MpdServer>(mpdFolder(), password);
+  mpd = std::make_unique<MpdServer>(mpdFolder(), password, port);
   if (!mpd->start()) {
     const QString why = mpd->error();
     if (why.endsWith("is not installed")) GTEST_SKIP() << why.toStdString() << " (tools/prerequisites.sh)";
@@ -24,9 +24,7 @@ void MpdFixture::SetUp() {
   }
 }
 
-void MpdFixture::TearDown() { mpd.reset(); }
-
-QProcessEnvironment MpdFixture::playerEnvironment() const {
+QProcessEnvironment MpdSandbox::playerEnvironment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("MPD_HOST", "127.0.0.1");
   env.insert("MPD_PORT", QString::number(mpd->port()));
@@ -38,7 +36,7 @@ QProcessEnvironment MpdFixture::playerEnvironment() const {
   return env;
 }
 
-QString MpdFixture::run(const QString& script, const QStringList& args) const {
+QString MpdSandbox::run(const QString& script, const QStringList& args) const {
   QProcess p;
   p.setProcessEnvironment(playerEnvironment());
   p.start(QStringLiteral(QV_BUILD_DIR "/players/mpd/") + script, args);
@@ -49,7 +47,7 @@ QString MpdFixture::run(const QString& script, const QStringList& args) const {
   return reply;
 }
 
-QString MpdFixture::playlistId(const QString& name) const {
+QString MpdSandbox::playlistId(const QString& name) const {
   for (const QString& entry : itunes("listpl").split("%@", Qt::SkipEmptyParts)) {
     const qsizetype mark = entry.indexOf("\"\\>");
     if (entry.mid(mark + 3) == name.toHtmlEscaped()) return entry.left(mark);
@@ -58,7 +56,7 @@ QString MpdFixture::playlistId(const QString& name) const {
   return {};
 }
 
-QString MpdFixture::trackId(const QString& uri) const {
+QString MpdSandbox::trackId(const QString& uri) const {
   const qsizetype index = mpd->databaseUris().indexOf(uri);
   const QStringList lines = itunes("showplaylist", playlistId("Library")).split("%@");
   static const QRegularExpression tid("&tid=(\\d+)\"");

@@ -8,20 +8,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
-#include <ostream>
 
 #include "MpdServer.h"
 #include "MusicFolder.h"
+#include "server/QtPrinters.h"
 
-// Texts show as text in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* out) {
-  *out << "{";
-  for (const QString& item : list) *out << "\n  \"" << item.toStdString() << '"';
-  *out << "}";
-}
-QT_END_NAMESPACE
 
 namespace mpdtest {
 
@@ -32,10 +23,14 @@ inline constexpr char kResults[] = "Quaverly Search Results";
 // "m:ss" as the player shows a time.
 QString minutesSeconds(unsigned ms);
 
-class MpdFixture : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+// A real MPD in a folder of its own, and the MPD player's calls against it.
+class MpdSandbox {
+ public:
+  // Starts MPD (on the given port, else a free one); skips the test when a tool is
+  // missing, fails it when MPD does not come up. Callers check IsSkipped() and
+  // HasFatalFailure() after it.
+  void startMpd(quint16 port = 0);
+  void stopMpd() { mpd.reset(); }
 
   // Runs the player's script with the arguments; its reply without the line end.
   QString run(const QString& script, const QStringList& args) const;
@@ -46,8 +41,8 @@ class MpdFixture : public ::testing::Test {
 
   // The environment of a player call: MPD's address, the player's folders.
   QProcessEnvironment playerEnvironment() const;
-  QString dataDir() const { return dir_->filePath("data"); }
-  QString tempDir() const { return dir_->filePath("temp"); }
+  QString dataDir() const { return dataFolder.isEmpty() ? dir_->filePath("data") : dataFolder; }
+  QString tempDir() const { return tempFolder.isEmpty() ? dir_->filePath("temp") : tempFolder; }
   QString mpdFolder() const { return dir_->filePath("mpd"); }
 
   // The id the player gives a song or a playlist, learnt through its own listings.
@@ -56,8 +51,15 @@ class MpdFixture : public ::testing::Test {
 
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<MpdServer> mpd;
-  QString password;        // set before SetUp to start MPD with a password
+  QString password;        // set before startMpd to start MPD with a password
   QString playerPassword;  // what the player is given; MPD's own password when null
+  QString dataFolder, tempFolder;  // the player's folders; private ones when empty
+};
+
+class MpdFixture : public ::testing::Test, public MpdSandbox {
+ protected:
+  void SetUp() override { startMpd(); }
+  void TearDown() override { stopMpd(); }
 };
 
 }  // namespace mpdtest

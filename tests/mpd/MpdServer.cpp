@@ -47,7 +47,8 @@ QStringList receiveUris(mpd_connection* c) {
 
 }  // namespace
 
-MpdServer::MpdServer(const QString& folder, const QString& password) : folder_(folder), password_(password) {
+MpdServer::MpdServer(const QString& folder, const QString& password, quint16 port)
+    : folder_(folder), password_(password), port_(port) {
   QDir().mkpath(folder_ + "/playlists");
 }
 

@@ -21,8 +21,9 @@ struct MpdState {
 
 class MpdServer {
  public:
-  // folder: created when missing; password: required of clients when not empty.
-  explicit MpdServer(const QString& folder, const QString& password = {});
+  // folder: created when missing; password: required of clients when not empty;
+  // port: a free one is chosen when 0.
+  explicit MpdServer(const QString& folder, const QString& password = {}, quint16 port = 0);
   ~MpdServer();
 
   // Starts MPD (again on the same port after a stop) and waits until it answers with its database scanned; false, with the
