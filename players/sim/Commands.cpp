@@ -123,6 +123,30 @@ std::string changeVolume(Session& s, int delta) {
   return volumeReply(st);
 }
 
+std::string setVolume(Session& s, std::string_view text) {
+  int volume = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), volume);
+  if (ec != std::errc() || end != text.data() + text.size()) return "Volume takes a number from 0 to 100.";
+  s.state().volume = std::clamp(volume, 0, 100);
+  return volumeReply(s.state());
+}
+
+// Transport, volume, shuffle and repeat, each followed by the separator.
+std::string stateReply(Session& s) {
+  if (s.state().transport != Transport::Stopped) settle(s);  // a track may have ended meanwhile
+  const PlayerState& st = s.state();
+  static constexpr const char* kTransport[] = {"stopped", "playing", "paused"};
+  static constexpr const char* kRepeat[] = {"off", "all", "one"};
+  std::string out;
+  for (const std::string& field : {std::string(kTransport[static_cast<int>(st.transport)]), std::to_string(st.volume),
+                                   std::string(st.shuffle ? "true" : "false"),
+                                   std::string(kRepeat[static_cast<int>(st.repeat)])}) {
+    out += field;
+    out += kSeparator;
+  }
+  return out;
+}
+
 std::string toggleMute(Session& s) {
   s.state().muted = !s.state().muted;
   return volumeReply(s.state());
@@ -221,6 +245,9 @@ std::string itunes(Session& s, const Args& args) {
   if (word == "currentsongid") return currentSongId(s);
   if (word == "listpl") return listPlaylists(s, arg(args, 3));
   if (word == "search") return search(s, arg(args, 1), arg(args, 2), arg(args, 3));
+  if (word == "libraryfile") return s.env().libraryPath;
+  if (word == "state") return stateReply(s);
+  if (word == "setvolume") return setVolume(s, arg(args, 1));
   return "Unknown command: " + std::string(arg(args, 0));
 }
 

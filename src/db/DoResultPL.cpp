@@ -1,5 +1,7 @@
 #include "db/DoResultPL.h"
 
+#include <QElapsedTimer>
+
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
 #include "db/BetterSQLiteDatabase.h"
@@ -11,6 +13,23 @@ namespace {
 QPointer<coop::Thread>& latestBuilder() {
   static QPointer<coop::Thread> thread;
   return thread;
+}
+
+std::weak_ptr<DoResultPL>& latestJob() {
+  static std::weak_ptr<DoResultPL> job;
+  return job;
+}
+
+// Only one builder runs: the one still running stops at its next yield, its rows left
+// for the new one to replace.
+void stopRunningBuilder() {
+  coop::Thread* thread = latestBuilder();
+  if (!thread || thread->isFinished() || thread->isCancelled()) return;
+  thread->cancel();
+  if (const std::shared_ptr<DoResultPL> job = latestJob().lock())
+    status("Stopped the Quaverly Search Results playlist at " + QString::number(job->added()) + " of " +
+               QString::number(job->trackCount()) + " results: a newer search replaces it",
+           true);
 }
 
 }  // namespace
@@ -54,6 +73,10 @@ void DoResultPL::DBQueryClearResults() {
   }
 }
 
+void DoResultPL::transaction(const char* sql) const {
+  if (const std::shared_ptr<BetterSQLiteDatabase> idb = connection()) idb->exec(QString::fromLatin1(sql));
+}
+
 coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   DoResultPL& job = *self;
   const QString id = qvresults({"createplaylist", "x"});
@@ -65,11 +88,24 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   job.DBQueryClearResults();
   co_await coop::nextTurn();
   job.execute("Insert into PlayLists (Name,PlayListID) Values  ('Quaverly Search Results',?)", {id});
+  // The rows of one slice go in one transaction, committed before the loop gets its
+  // turn (where a newer search may stop this builder): one disk sync per slice instead
+  // of one per track, and never a transaction left open.
+  QElapsedTimer slice;
+  slice.start();
+  job.transaction("BEGIN");
   for (const QString& track : job.tracks_) {
     qvresults({"addtoplaylist", track});
     job.execute("Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)", {track, id});
-    co_await coop::yield();
+    ++job.added_;
+    if (slice.nsecsElapsed() > coop::kSliceNs) {
+      job.transaction("COMMIT");
+      co_await coop::nextTurn();
+      job.transaction("BEGIN");
+      slice.restart();
+    }
   }
+  job.transaction("COMMIT");
   status("Added " + QString::number(job.tracks_.size()) + " results to Quaverly Search Results playlist",
          true);
 }
@@ -79,8 +115,9 @@ void startResultPlaylist() {
   // Cleared here, not when the builder ends: a response that is sent before the next
   // request resets the flag must not start a second builder.
   modMain.blDoPlayList = false;
-  if (latestBuilder()) latestBuilder()->cancel();
+  stopRunningBuilder();
   auto builder = std::make_shared<DoResultPL>();
+  latestJob() = builder;
   status("Creating Quaverly Search Results playlist", true);
   latestBuilder() = coop::startDetached(DoResultPL::Run(std::move(builder)));
 }

@@ -20,18 +20,26 @@ class DoResultPL {
   // Removes the previous search-results playlist's rows from the database.
   void DBQueryClearResults();
 
+  // Tracks added so far, of trackCount().
+  qsizetype added() const { return added_; }
+  qsizetype trackCount() const { return tracks_.size(); }
+
  private:
   // The query connection this builder started with, still open: the database half is
   // skipped once it has been closed or replaced (Load DB, reload, database off, Quit).
   std::shared_ptr<BetterSQLiteDatabase> connection() const;
   void execute(const QString& sql, const QVariantList& values) const;
+  // BEGIN or COMMIT on that connection.
+  void transaction(const char* sql) const;
 
   QStringList tracks_;
+  qsizetype added_ = 0;
   std::weak_ptr<BetterSQLiteDatabase> idb_;
 };
 
 // Called when a response has been sent: starts a builder when the request asked for
-// one and the setting allows it. A newer builder cancels an older one at its next yield.
+// one and the setting allows it. A builder still running stops at its next yield, with a
+// log line.
 void startResultPlaylist();
 
 // The most recently started builder while it runs.

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(SimPlayer, ReplyTest, ::testing::ValuesIn(kReplyCases),
 
 TEST(SimPlayerNames, AnswersOnlyToItsThreeNames) {
   PlayerSandbox player(simFixture("small_library.xml"));
-  const QString direct = player.run("../qv-player", {"show", "x", "x", "itunes"});
+  const QString direct = player.run("../../qv-player", {"show", "x", "x", "itunes"});
   EXPECT_EQ(direct.toStdString(), "Call this player as itunes, qvresults or plcontrol, not qv-player.");
 }
 
