@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "AlbumArt.h"
 #include "LibraryExport.h"
@@ -78,6 +79,31 @@ std::string changeVolume(Session& s, int delta) {
   s.mpd().setVolume(unsigned(level));
   s.memory().levelBeforeMute = -1;
   return "Volume " + std::to_string(level);
+}
+
+std::string setVolume(Session& s, std::string_view text) {
+  int level = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), level);
+  if (ec != std::errc() || end != text.data() + text.size()) return "Volume takes a number from 0 to 100.";
+  if (s.mpd().status().volume < 0) return noVolume(s);
+  level = std::clamp(level, 0, 100);
+  s.mpd().setVolume(unsigned(level));
+  s.memory().levelBeforeMute = -1;
+  return "Volume " + std::to_string(level);
+}
+
+// Transport, volume, shuffle and repeat, each followed by the separator.
+std::string stateReply(Session& s) {
+  const Status st = s.mpd().status();
+  const char* transport = st.state == PlayState::Playing ? "playing" : st.state == PlayState::Paused ? "paused" : "stopped";
+  const char* repeat = !st.repeat ? "off" : st.single ? "one" : "all";
+  std::string out;
+  for (const std::string& field : {std::string(transport), std::to_string(std::max(st.volume, 0)),
+                                   std::string(st.random ? "true" : "false"), std::string(repeat)}) {
+    out += field;
+    out += kSeparator;
+  }
+  return out;
 }
 
 std::string toggleMute(Session& s) {
@@ -213,6 +239,8 @@ std::string itunes(Session& s, const Args& args) {
   if (word == "listpl") return listPlaylists(s, arg(args, 3));
   if (word == "search") return search(s, first, second, arg(args, 3));
   if (word == "libraryfile") return writeLibraryFile(s);
+  if (word == "state") return stateReply(s);
+  if (word == "setvolume") return setVolume(s, first);
   return "Unknown command: " + std::string(arg(args, 0));
 }
 

@@ -8,7 +8,19 @@
 
 namespace qvmpd {
 
-IdMap::IdMap(std::string path) : path_(std::move(path)) {
+IdMap::IdMap(std::string path) : path_(std::move(path)) { load(); }
+
+void IdMap::refresh() {
+  if (FileStamp::of(path_) == stamp_) return;
+  ids_.clear();
+  names_.clear();
+  last_ = 0;
+  dirty_ = false;
+  load();
+}
+
+void IdMap::load() {
+  stamp_ = FileStamp::of(path_);
   const std::optional<std::string> text = qvsim::readWholeFile(path_);
   if (!text) return;
   forEachLine(*text, [this](std::string_view line) {
@@ -46,6 +58,7 @@ bool IdMap::save() {
   std::string text;
   for (const auto& [id, name] : names_) text += std::to_string(id) + "\t" + name + "\n";
   if (!qvsim::writeFileAtomically(path_, text)) return false;
+  stamp_ = FileStamp::of(path_);
   dirty_ = false;
   return true;
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "FileStamp.h"
+
 namespace qvmpd {
 
 class IdMap {
@@ -21,13 +23,18 @@ class IdMap {
 
   // Writes the file when ids were given since the last save; false when that fails.
   bool save();
+  // Reads the file again when another process has written it since.
+  void refresh();
 
  private:
+  void load();
+
   std::string path_;
   std::map<std::string, uint64_t> ids_;
   std::map<uint64_t, std::string> names_;
   uint64_t last_ = 0;
   bool dirty_ = false;
+  FileStamp stamp_;
 };
 
 }  // namespace qvmpd

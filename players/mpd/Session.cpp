@@ -31,7 +31,16 @@ Session::Session(Environment env)
       tracks_(env_.dataDir + "/track-ids.txt"),
       playlists_(env_.dataDir + "/playlist-ids.txt"),
       memory_(readMemory(memoryPath(env_))),
-      saved_(memory_) {}
+      saved_(memory_),
+      memoryStamp_(FileStamp::of(memoryPath(env_))) {}
+
+void Session::refresh() {
+  tracks_.refresh();
+  playlists_.refresh();
+  if (FileStamp::of(memoryPath(env_)) == memoryStamp_) return;
+  memory_ = saved_ = readMemory(memoryPath(env_));
+  memoryStamp_ = FileStamp::of(memoryPath(env_));
+}
 
 std::string Session::shownName(const std::string& storedName) {
   return storedName == kLibrary ? std::string(kLibraryName) : storedName;
@@ -53,7 +62,10 @@ void Session::save() {
   qvsim::makeFolders(env_.dataDir);
   tracks_.save();
   playlists_.save();
-  if (memory_ != saved_ && writeMemory(memoryPath(env_), memory_)) saved_ = memory_;
+  if (memory_ != saved_ && writeMemory(memoryPath(env_), memory_)) {
+    saved_ = memory_;
+    memoryStamp_ = FileStamp::of(memoryPath(env_));
+  }
 }
 
 }  // namespace qvmpd

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "FileStamp.h"
 #include "IdMap.h"
 #include "Memory.h"
 #include "MpdClient.h"
@@ -45,6 +46,8 @@ class Session {
   // The playlist the queue holds, when nobody changed it since it was filled.
   std::optional<PlaylistRef> queuePlaylist(const Status& status);
 
+  // Takes up what another process wrote to the ids and the memory since the last call.
+  void refresh();
   // Writes the ids and the memory when they changed.
   void save();
 
@@ -58,6 +61,7 @@ class Session {
   IdMap playlists_;
   Memory memory_;
   Memory saved_;
+  FileStamp memoryStamp_;
 };
 
 }  // namespace qvmpd

@@ -51,11 +51,7 @@ class WebRemoteMpdTest : public WebRemoteFixture, public MpdSandbox {
     QDir(dataFolder + "/mpd").removeRecursively();
     startMpd(port);
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const char* script : {"itunes", "qvresults", "plcontrol"}) {
-      const QString path = player->folder() + "/scripts/" + script;
-      QFile::remove(path);
-      ASSERT_TRUE(QFile::link(QStringLiteral(QV_BUILD_DIR "/players/mpd/") + script, path));
-    }
+    modMain.player = QStringLiteral(QV_BUILD_DIR "/players/mpd");
   }
   void TearDown() override {
     WebRemoteFixture::TearDown();
