@@ -8,6 +8,11 @@
 #include "app/ModMain.h"
 #include "app/Paths.h"
 #include "app/TextCodec.h"
+#include "db/DatabaseOperations.h"
+#include "db/DbTestSupport.h"
+#include "db/DoResultPL.h"
+#include "db/LibraryImport.h"
+#include "db/QueryConnection.h"
 #include "pages/PageWrappers.h"
 #include "server/ExpectedText.h"
 #include "server/WebRemoteFixture.h"
@@ -35,8 +40,17 @@ quint16 sharedPort() {
   return port;
 }
 
+// With the database loaded the control bar offers browsing by artist after the playlists.
+QString controlBar() {
+  const QString playlists = "href = \"/listpl\">Playlists</a> ";
+  QString bar = expected::kControlBar;
+  if (modMain.loadcomplete)
+    bar.replace(playlists, playlists + "<a title=\"Browse Artists\" class=\"button\" href = \"/artistbrowse.qv?startp=1\">Browse</a> ");
+  return bar;
+}
+
 QByteArray page(const QString& body, const Moment& m) {
-  return html(text::toPageEncoding(PlainResponse(greeting(m) + body + "<br><br>" + expected::kControlBar)));
+  return html(text::toPageEncoding(PlainResponse(greeting(m) + body + "<br><br>" + controlBar())));
 }
 
 class WebRemoteMpdTest : public WebRemoteFixture, public MpdSandbox {
@@ -201,6 +215,68 @@ TEST_F(WebRemoteMpdTest, AStoppedMpdIsNamedOnThePageAndFailsThePoll) {
   ASSERT_TRUE(mpd->start()) << mpd->error().toStdString();
   get("/playpause");
   EXPECT_EQ(mpd->state().state, "play") << "the next call reaches MPD again";
+}
+
+}  // namespace
+}  // namespace mpdtest
+
+namespace mpdtest {
+namespace {
+
+// With the track database built from MPD's own export, pages list the database's rows
+// and play them through MPD by the same ids.
+class WebRemoteMpdDatabaseTest : public WebRemoteMpdTest {
+ protected:
+  void SetUp() override {
+    WebRemoteMpdTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    QFile::remove(db::databasePath());
+    modMain.itunesfile = itunes("libraryfile");
+    modMain.blUseDB = true;
+    DBLoad();
+    ASSERT_TRUE(qvtest::waitUntil([] { return !db::importRunning(); }, 60000));
+    ASSERT_TRUE(modMain.loadcomplete);
+  }
+  void TearDown() override {
+    qvtest::waitUntil([] { return !db::importRunning() && !ResultPL(); }, 20000);
+    modMain.idb.reset();
+    modMain.loadcomplete = false;
+    WebRemoteMpdTest::TearDown();
+  }
+  QString songLine(const QString& uri, const QString& shown) const {
+    return "<a href=\"/playsong.qv?plid=" + playlistId("Library") + "&tid=" + trackId(uri) + "\">" + shown + "</a><br>";
+  }
+};
+
+TEST_F(WebRemoteMpdDatabaseTest, SearchListsTheDatabaseAndItsResultsPlayInMpd) {
+  const QByteArray response = get("/search.qv?search=%C3%A9t%C3%A9&type=album&startp=1");
+  expectMessage(response, songLine(kNocturne, "Ensemble Ébène - Nocturne &amp; Fugue [Été indien]") +
+                              songLine(kPrelude, "Ensemble Ébène - Prélude à l’été [Été indien]") +
+                              "<br><a href=\"/playresults\">Play all</a><br>");
+  ASSERT_TRUE(qvtest::waitUntil([] { return !ResultPL(); }, 20000));
+  EXPECT_EQ(mpd->storedPlaylist(kResults), (QStringList{kNocturne, kPrelude}))
+      << "the results playlist is built in MPD";
+
+  get("/playsong.qv?plid=" + playlistId("Library") + "&tid=" + trackId(kPrelude));
+  EXPECT_EQ(mpd->state().songUri, kPrelude);
+  EXPECT_EQ(mpd->state().queue, mpd->databaseUris());
+
+  expectNowPlaying(get("/playresults"), "Ensemble Ébène%@Nocturne &amp; Fugue%@Été indien%@Classique%@1998%@", "1:15",
+                   kResults, "");
+  EXPECT_EQ(mpd->state().queue, (QStringList{kNocturne, kPrelude}));
+}
+
+TEST_F(WebRemoteMpdDatabaseTest, BrowseByGenreAndArtistThenPlayATrack) {
+  const QByteArray genres = get("/dobrowse");
+  EXPECT_TRUE(genres.contains("<a href=\"/browsegenre.qv?gid=J-Pop&startp=1\">J-Pop</a><br>"));
+  const QByteArray artists = get("/browsegenre.qv?gid=J-Pop&startp=1");
+  const QString artistId = dbtest::rows("select ArtistID from Artists where ArtistName = '坂本 龍'").value(0);
+  expectMessage(artists, "<a href=\"/browseartist.qv?bygenre=true&aid=" + artistId + "&startp=1\">坂本 龍</a><br><br>");
+  expectMessage(get("/browseartist.qv?bygenre=true&aid=" + artistId + "&startp=1"),
+                songLine(kSummer, "坂本 龍 - 夏の歌") + "<br>");
+  expectNowPlaying(get("/playsong.qv?plid=" + playlistId("Library") + "&tid=" + trackId(kSummer)),
+                   "坂本 龍%@夏の歌%@夏%@J-Pop%@2003%@", "1:20", "Library", "wbfittemp.png");
+  EXPECT_EQ(mpd->state().songUri, kSummer);
 }
 
 }  // namespace
