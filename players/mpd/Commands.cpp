@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "AlbumArt.h"
+#include "CallWords.h"
 #include "LibraryExport.h"
 
 namespace qvmpd {
@@ -14,16 +15,10 @@ using Args = std::vector<std::string_view>;
 
 constexpr int kVolumeStep = 10;
 
-std::string_view arg(const Args& args, size_t i) { return i < args.size() ? args[i] : std::string_view(); }
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
-std::string noPlaylist(std::string_view id) { return "There is no playlist with the id " + std::string(id) + "."; }
-std::string noTrack(std::string_view id) { return "There is no track with the id " + std::string(id) + "."; }
+using qvplayer::arg;
+using qvplayer::lower;
+using qvplayer::noPlaylist;
+using qvplayer::noTrack;
 
 std::string show(Session& s) {
   const Status status = s.mpd().status();

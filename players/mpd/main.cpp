@@ -10,17 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "CallWords.h"
 #include "Commands.h"
 #include "ServeLoop.h"
 #include "Session.h"
 
 namespace {
-
-std::string_view calledAs(const char* argv0) {
-  const std::string_view path = argv0 ? argv0 : "";
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 // The ids and the memory are written after every call, so that a served player stopped
 // at any moment, or a script run on its own, goes on from the same state.
@@ -40,7 +35,7 @@ std::string answerCall(qvmpd::Session& session, std::string_view script, const s
 
 int main(int argc, char** argv) {
   qvmpd::Session session(qvmpd::Environment::fromProcess());
-  const std::string_view name = calledAs(argv[0]);
+  const std::string_view name = qvplayer::calledAs(argv[0]);
   if (name == "serve")
     return qvplayer::serveCalls(STDIN_FILENO, STDOUT_FILENO, [&](const std::vector<std::string>& fields) {
       const std::vector<std::string_view> args(fields.begin() + 1, fields.end());
