@@ -21,10 +21,8 @@ using qvplayer::noPlaylist;
 using qvplayer::noTrack;
 
 std::string show(Session& s) {
-  const Status status = s.mpd().status();
-  if (status.state == PlayState::Stopped) return std::string(kNotPlaying);
-  const std::optional<Song> song = s.mpd().currentSong();
-  if (!song) return std::string(kNotPlaying);
+  const auto [status, song] = s.mpd().statusAndSong();
+  if (status.state == PlayState::Stopped || !song) return std::string(kNotPlaying);
   const PlaylistRef playlist = s.queuePlaylist(status).value_or(PlaylistRef{});
   return nowPlayingReply(*song, status.elapsedMs, playlist, artFor(s, *song));
 }

@@ -107,24 +107,56 @@ auto MpdClient::withConnection(F&& call) {
   }
 }
 
+namespace {
+
+Status toStatus(const mpd_status* s) {
+  Status out;
+  switch (mpd_status_get_state(s)) {
+    case MPD_STATE_PLAY: out.state = PlayState::Playing; break;
+    case MPD_STATE_PAUSE: out.state = PlayState::Paused; break;
+    default: out.state = PlayState::Stopped; break;
+  }
+  out.volume = mpd_status_get_volume(s);
+  out.random = mpd_status_get_random(s);
+  out.repeat = mpd_status_get_repeat(s);
+  out.single = mpd_status_get_single_state(s) != MPD_SINGLE_OFF;
+  out.elapsedMs = mpd_status_get_elapsed_ms(s);
+  out.queueLength = mpd_status_get_queue_length(s);
+  return out;
+}
+
+}  // namespace
+
 Status MpdClient::status() {
   return withConnection([this](mpd_connection* c) {
     mpd_status* s = mpd_run_status(c);
     check();
-    Status out;
-    switch (mpd_status_get_state(s)) {
-      case MPD_STATE_PLAY: out.state = PlayState::Playing; break;
-      case MPD_STATE_PAUSE: out.state = PlayState::Paused; break;
-      default: out.state = PlayState::Stopped; break;
-    }
-    out.volume = mpd_status_get_volume(s);
-    out.random = mpd_status_get_random(s);
-    out.repeat = mpd_status_get_repeat(s);
-    out.single = mpd_status_get_single_state(s) != MPD_SINGLE_OFF;
-    out.elapsedMs = mpd_status_get_elapsed_ms(s);
-    out.queueLength = mpd_status_get_queue_length(s);
+    const Status out = toStatus(s);
     mpd_status_free(s);
     return out;
+  });
+}
+
+std::pair<Status, std::optional<Song>> MpdClient::statusAndSong() {
+  return withConnection([this](mpd_connection* c) {
+    mpd_command_list_begin(c, true);
+    mpd_send_status(c);
+    mpd_send_current_song(c);
+    mpd_command_list_end(c);
+    mpd_status* s = mpd_recv_status(c);
+    check();
+    const Status status = toStatus(s);
+    mpd_status_free(s);
+    std::optional<Song> song;
+    if (mpd_response_next(c)) {
+      if (mpd_song* current = mpd_recv_song(c)) {
+        song = toSong(current);
+        mpd_song_free(current);
+      }
+    }
+    mpd_response_finish(c);
+    check();
+    return std::pair{status, song};
   });
 }
 

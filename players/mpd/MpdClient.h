@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Song.h"
@@ -51,6 +52,8 @@ class MpdClient {
 
   Status status();
   std::optional<Song> currentSong();
+  // Both in one round trip, for now playing.
+  std::pair<Status, std::optional<Song>> statusAndSong();
 
   void play();
   void playPosition(unsigned position);
