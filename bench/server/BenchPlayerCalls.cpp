@@ -1,5 +1,5 @@
 // What users run: a real quaverly binary (offscreen, in a private home, the built-in
-// player, started on a free loopback port) measured against a minimal Qt server
+// player or the one BENCH_PLAYER names, started on a free loopback port) measured against a minimal Qt server
 // answering a 4 KB page in the same run, one client, one connection per request.
 //
 //   bench_player_calls <quaverly binary> [requests, default 1000] [library for the
@@ -128,6 +128,10 @@ class Quaverly {
     entry("ResultsPerPage", "<integer>20</integer>");
     entry("iTunesFile", "<string>" + library.toHtmlEscaped().toUtf8() + "</string>");
     entry("BrowseMode", "<string>genre</string>");
+    // BENCH_PLAYER names another installed player (the MPD one takes its address from
+    // MPD_HOST and MPD_PORT, which pass through this environment).
+    if (const QString player = qEnvironmentVariable("BENCH_PLAYER"); !player.isEmpty())
+      entry("Player", "<string>" + player.toHtmlEscaped().toUtf8() + "</string>");
     file.write("</dict>\n</plist>\n");
     file.close();
     process_.setProcessEnvironment(env);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <optional>
 
+#include "CallWords.h"
 #include "CoverArt.h"
 #include "Files.h"
 #include "Replies.h"
@@ -19,16 +20,10 @@ namespace {
 
 using Args = std::vector<std::string_view>;
 
-std::string_view arg(const Args& args, size_t i) { return i < args.size() ? args[i] : std::string_view(); }
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
-std::string noPlaylist(std::string_view id) { return "There is no playlist with the id " + std::string(id) + "."; }
-std::string noTrack(std::string_view id) { return "There is no track with the id " + std::string(id) + "."; }
+using qvplayer::arg;
+using qvplayer::lower;
+using qvplayer::noPlaylist;
+using qvplayer::noTrack;
 
 // The current playlist with the clock brought up to now. A state that no longer
 // fits the library (the track or the playlist is gone) stops the player.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CallWords.h"
 #include "Commands.h"
 #include "Library.h"
 #include "ServeLoop.h"
@@ -21,12 +22,6 @@ int64_t wallClockMs() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-std::string_view calledAs(const char* argv0) {
-  const std::string_view path = argv0 ? argv0 : "";
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // One call, start to end: the state is read, changed and written back (atomically)
@@ -58,7 +53,7 @@ int serve() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string_view name = calledAs(argv[0]);
+  const std::string_view name = qvplayer::calledAs(argv[0]);
   if (name == "serve") return serve();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const std::string reply = answerCall(name, args, nullptr);

@@ -534,12 +534,12 @@ TEST_F(PrefsTest, PlayerTabOffersTheInstalledPlayersAndAFolderOfScripts) {
   modMain.player.clear();  // absent in an older file: the built-in player
   winprefs& prefs = openPrefs();
   showPage(prefs, QStringLiteral("Player"));
-  EXPECT_EQ(playerChoices(prefs),
-            QStringList({"Built-in player (simulated)", QString::fromUtf8("Scripts in a folder\u2026")}));
+  EXPECT_EQ(playerChoices(prefs), QStringList({"Built-in player (simulated)", "Music Player Daemon",
+                                               QString::fromUtf8("Scripts in a folder\u2026")}));
   EXPECT_EQ(prefs.cbPlayer->currentIndex(), 0);
   EXPECT_FALSE(prefs.efPlayerFolder->isEnabled());
   EXPECT_FALSE(prefs.bbPlayerFolder->isEnabled());
-  prefs.cbPlayer->setCurrentIndex(1);
+  prefs.cbPlayer->setCurrentIndex(prefs.cbPlayer->count() - 1);
   EXPECT_TRUE(prefs.efPlayerFolder->isEnabled());
   EXPECT_TRUE(prefs.bbPlayerFolder->isEnabled());
 }
@@ -585,11 +585,11 @@ TEST_F(PrefsTest, ChoosingTheBuiltinPlayerAgainIsSaved) {
 TEST_F(PrefsTest, APlayerThatIsNotInstalledStaysChosenThroughASave) {
   openDesktop();
   useKnownSettings();
-  modMain.player = QStringLiteral("mpd");
+  modMain.player = QStringLiteral("jukebox");
   winprefs& prefs = openPrefs();
-  EXPECT_EQ(playerChoices(prefs),
-            QStringList({"Built-in player (simulated)", "mpd", QString::fromUtf8("Scripts in a folder\u2026")}));
-  EXPECT_EQ(prefs.cbPlayer->currentText(), QStringLiteral("mpd"));
+  EXPECT_EQ(playerChoices(prefs), QStringList({"Built-in player (simulated)", "Music Player Daemon", "jukebox",
+                                               QString::fromUtf8("Scripts in a folder\u2026")}));
+  EXPECT_EQ(prefs.cbPlayer->currentText(), QStringLiteral("jukebox"));
   click(prefs.bbSave);
-  EXPECT_EQ(modMain.player, QStringLiteral("mpd"));
+  EXPECT_EQ(modMain.player, QStringLiteral("jukebox"));
 }
