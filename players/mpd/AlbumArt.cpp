@@ -22,7 +22,7 @@ std::string placeArt(const std::string& folder, const Picture& picture) {
   const std::string name = nameFor(picture);
   for (const char* other : {kJpegName, kPngName})
     if (name != other) ::unlink((folder + "/" + other).c_str());
-  if (name.empty() || !qvsim::makeFolders(folder) || !qvsim::writeFileAtomically(folder + "/" + name, picture))
+  if (name.empty() || !qvplayer::makeFolders(folder) || !qvplayer::writeFileAtomically(folder + "/" + name, picture))
     return {};
   return name;
 }

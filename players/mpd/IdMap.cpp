@@ -21,7 +21,7 @@ void IdMap::refresh() {
 
 void IdMap::load() {
   stamp_ = FileStamp::of(path_);
-  const std::optional<std::string> text = qvsim::readWholeFile(path_);
+  const std::optional<std::string> text = qvplayer::readWholeFile(path_);
   if (!text) return;
   forEachLine(*text, [this](std::string_view line) {
     const size_t tab = line.find('\t');
@@ -57,7 +57,7 @@ bool IdMap::save() {
   if (!dirty_) return true;
   std::string text;
   for (const auto& [id, name] : names_) text += std::to_string(id) + "\t" + name + "\n";
-  if (!qvsim::writeFileAtomically(path_, text)) return false;
+  if (!qvplayer::writeFileAtomically(path_, text)) return false;
   stamp_ = FileStamp::of(path_);
   dirty_ = false;
   return true;

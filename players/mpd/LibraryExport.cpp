@@ -20,7 +20,7 @@ void keyValue(std::string& out, std::string_view indent, std::string_view key, s
   out += "</key><";
   out += element;
   out += ">";
-  out += qvsim::htmlEscape(value);  // the same five entities serve XML
+  out += qvplayer::htmlEscape(value);  // the same five entities serve XML
   out += "</";
   out += element;
   out += ">\n";
@@ -69,7 +69,7 @@ std::string absolute(const std::string& folder) {
 }  // namespace
 
 std::string writeLibraryFile(Session& s) {
-  qvsim::makeFolders(s.env().dataDir);  // so that its absolute path can be resolved
+  qvplayer::makeFolders(s.env().dataDir);  // so that its absolute path can be resolved
   const std::vector<Song> songs = s.mpd().allSongs();
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -94,7 +94,7 @@ std::string writeLibraryFile(Session& s) {
   out += "\t</array>\n</dict>\n</plist>\n";
 
   const std::string path = absolute(s.env().dataDir) + "/library.xml";
-  if (!qvsim::writeFileAtomically(path, out))
+  if (!qvplayer::writeFileAtomically(path, out))
     return "Could not write the library file " + path + ".";
   s.save();  // the ids in the file must outlive this call
   return path;

@@ -11,7 +11,7 @@ namespace qvmpd {
 
 Memory readMemory(const std::string& path) {
   Memory m;
-  const std::optional<std::string> text = qvsim::readWholeFile(path);
+  const std::optional<std::string> text = qvplayer::readWholeFile(path);
   if (!text) return m;
   forEachLine(*text, [&m](std::string_view line) {
     const size_t eq = line.find('=');
@@ -28,7 +28,7 @@ Memory readMemory(const std::string& path) {
 }
 
 bool writeMemory(const std::string& path, const Memory& m) {
-  return qvsim::writeFileAtomically(path, "levelBeforeMute=" + std::to_string(m.levelBeforeMute) +
+  return qvplayer::writeFileAtomically(path, "levelBeforeMute=" + std::to_string(m.levelBeforeMute) +
                                               "\nqueuePlaylistId=" + m.queuePlaylistId +
                                               "\nqueueLength=" + std::to_string(m.queueLength) +
                                               "\nartUri=" + m.artUri + "\nartFile=" + m.artFile + "\n");

@@ -6,7 +6,7 @@ namespace qvmpd {
 
 std::string nowPlayingReply(const Song& song, unsigned elapsedMs, const PlaylistRef& playlist,
                             std::string_view artFile) {
-  const std::string time = qvsim::minutesSeconds(elapsedMs) + " / " + qvsim::minutesSeconds(song.durationMs);
+  const std::string time = qvplayer::minutesSeconds(elapsedMs) + " / " + qvplayer::minutesSeconds(song.durationMs);
   const std::string name = displayName(song), year = yearOf(song);
   std::string out;
   for (std::string_view field : {std::string_view(song.artist), std::string_view(name), std::string_view(song.album),
@@ -20,21 +20,21 @@ std::string nowPlayingReply(const Song& song, unsigned elapsedMs, const Playlist
 
 void appendListingLine(std::string& out, std::string_view playlistId, std::string_view trackId, const Song& song) {
   out += "<a href=\"/playsong.qv?plid=";
-  out += qvsim::percentEncode(playlistId);
+  out += qvplayer::percentEncode(playlistId);
   out += "&tid=";
-  out += qvsim::percentEncode(trackId);
+  out += qvplayer::percentEncode(trackId);
   out += "\">";
-  out += qvsim::htmlEscape(song.artist);
+  out += qvplayer::htmlEscape(song.artist);
   out += " - ";
-  out += qvsim::htmlEscape(displayName(song));
+  out += qvplayer::htmlEscape(displayName(song));
   out += "</a>";
   out += kSeparator;
 }
 
 void appendPlaylistEntry(std::string& out, std::string_view id, std::string_view name) {
-  out += qvsim::percentEncode(id);
+  out += qvplayer::percentEncode(id);
   out += "\"\\>";
-  out += qvsim::htmlEscape(name);
+  out += qvplayer::htmlEscape(name);
   out += kSeparator;
 }
 

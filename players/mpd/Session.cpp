@@ -59,7 +59,7 @@ std::optional<PlaylistRef> Session::queuePlaylist(const Status& status) {
 }
 
 void Session::save() {
-  qvsim::makeFolders(env_.dataDir);
+  qvplayer::makeFolders(env_.dataDir);
   tracks_.save();
   playlists_.save();
   if (memory_ != saved_ && writeMemory(memoryPath(env_), memory_)) {

@@ -75,7 +75,7 @@ void readTrack(PlistReader& in, Draft& d) {
     const std::string value = in.readText();
     const std::string_view text = trimmed(value);
     t.text[f] = d.strings.add(text);
-    t.folded[f] = d.strings.add(foldForSearch(text));
+    t.folded[f] = d.strings.add(qvplayer::foldForSearch(text));
   };
   in.enter();
   while (in.nextKey(key)) {
