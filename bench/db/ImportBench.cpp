@@ -1,6 +1,8 @@
 // Imports a library export and reports: the import's duration from "Starting Thread" to
 // "Database searches are available", peak memory against the file's size, the longest
-// lateness of a 5 ms timer while the import runs, and the time of searches afterwards.
+// lateness of a 5 ms timer while the import runs, the database's size, and the time of
+// whole "/search.qv" requests afterwards, as a browser sends them to the running server
+// (page 1, 20 per page, without the search-results playlist).
 //
 //   tools/genlibrary.py --tracks 100000 --seed 7 -o /tmp/big.xml
 //   build/bench_db /tmp/big.xml
@@ -12,9 +14,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTcpSocket>
+#include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
@@ -22,7 +27,7 @@
 #include "app/ServerWindowState.h"
 #include "db/DatabaseOperations.h"
 #include "db/LibraryImport.h"
-#include "db/Queries.h"
+#include "db/QueryConnection.h"
 #include "player/Scripts.h"
 
 namespace {
@@ -33,15 +38,60 @@ double peakRssMiB() {
   return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-double searchMs(const QString& term, const QString& type) {
-  QElapsedTimer clock;
-  clock.start();
-  modMain.TrackArray.clear();
-  modMain.TrackCount = 0;
-  modMain.queryresult.clear();
-  modMain.queryparm2 = QStringLiteral("pageone");
-  DBQuerySearchTrack(term, type);
-  return double(clock.nsecsElapsed()) / 1e6;
+// One GET on its own connection, read to the end; empty when it was not answered.
+QByteArray fetch(quint16 port, const QByteArray& target) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  if (!socket.waitForConnected(5000)) return {};
+  socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  QByteArray reply;
+  while (socket.waitForReadyRead(10000)) reply += socket.readAll();
+  return reply;
+}
+
+struct SearchCase {
+  const char* kind;
+  const char* type;
+  const char* term;
+};
+
+// From common to absent, one and two letters, several words, accents and CJK.
+constexpr SearchCase kSearches[] = {
+    {"common", "name", "night"},      {"common", "name", "river"},
+    {"rare", "name", "morvin"},       {"rare", "name", "wesdri"},
+    {"absent", "name", "zzzq"},       {"accented", "name", "café"},
+    {"accented", "name", "ÜBER"},     {"CJK", "name", "夜の街"},
+    {"words", "name", "river glass"}, {"words", "name", "don’t let's"},
+    {"1 letter", "name", "e"},        {"1 letter", "name", "光"},
+    {"2 letters", "name", "an"},      {"2 letters", "name", "zq"},
+    {"common", "artist", "la"},       {"common", "album", "summer"},
+    {"common", "genre", "rock"},
+};
+constexpr int kRepeats = 5;
+
+// Requests every search of the table kRepeats times, on its own thread as a browser
+// would, and prints the median and the slowest of each.
+void timeSearches(quint16 port, const char* label) {
+  std::printf("search (%s): whole /search.qv request, page 1, 20 per page, %d runs\n", label, kRepeats);
+  std::printf("  %-9s %-6s %-12s %8s %9s %9s\n", "kind", "type", "term", "matches", "median", "slowest");
+  for (const SearchCase& c : kSearches) {
+    const QByteArray target = "/search.qv?search=" + QUrl::toPercentEncoding(QString::fromUtf8(c.term)) +
+                              "&type=" + c.type + "&startp=1";
+    std::vector<double> ms;
+    bool answered = true;
+    for (int run = 0; run < kRepeats; ++run) {
+      QElapsedTimer clock;
+      clock.start();
+      answered = answered && fetch(port, target).startsWith("HTTP/1.1 200 OK");
+      ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    int matches = 0;
+    QMetaObject::invokeMethod(qApp, [&] { matches = modMain.TrackCount; }, Qt::BlockingQueuedConnection);
+    std::printf("  %-9s %-6s %-12s %8d %7.1f ms %6.1f ms%s\n", c.kind, c.type,
+                QString::fromUtf8(c.term).leftJustified(12).toUtf8().constData(), matches, ms[kRepeats / 2],
+                ms.back(), answered ? "" : "  (not answered)");
+  }
 }
 
 // A browser asking for "/show" every 10 ms while the import runs, on its own thread with
@@ -126,6 +176,8 @@ int main(int argc, char** argv) {
   modMain.ipaddress = QStringLiteral("127.0.0.1");
   modMain.listenport = 18000 + int(QCoreApplication::applicationPid() % 1000);
   modMain.blPlain = true;
+  // The search-results playlist builder runs after the page is sent and is not timed.
+  modMain.blNoQVSR = true;
   core.server.bbStart_Action();
   itunes({"playpause", "x", "x", "itunes"});
   std::unique_ptr<ShowRequester> browser;
@@ -139,6 +191,7 @@ int main(int argc, char** argv) {
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (db::importRunning()) return;
+    poll.stop();
     tick.stop();
     if (browser) browser->stop();
     app.quit();
@@ -157,11 +210,13 @@ int main(int argc, char** argv) {
   std::printf("peak memory (max RSS) %.1f MiB = %.2f x the file\n", peak, peak / fileMiB);
   std::printf("longest loop wait    %.1f ms\n", double(worstLateNs) / 1e6);
   std::printf("/show during import  %d answered, slowest %.1f ms\n", browser->answered(), browser->slowestMs());
-  const std::pair<const char*, const char*> searches[] = {
-      {"love", "name"}, {"the", "artist"}, {"e", "name"}, {"e", "album"}, {"rock", "genre"}, {"zzzq", "name"}};
-  for (const auto& [term, type] : searches) {
-    const double ms = searchMs(term, type);
-    std::printf("search %-6s %-6s %7.1f ms (%d matches)\n", type, term, ms, modMain.TrackCount);
-  }
+  std::printf("database file         %.1f MiB\n", double(QFileInfo(db::databasePath()).size()) / (1024.0 * 1024.0));
+  const quint16 port = quint16(modMain.listenport);
+  std::thread client([port] {
+    timeSearches(port, "as imported");
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit);
+  });
+  app.exec();
+  client.join();
   return 0;
 }
