@@ -3,9 +3,11 @@
 #include "app/ActivityLog.h"
 #include "db/SQLiteQueryResultHandler.h"
 #include "db/SearchFold.h"
+#include "db/SearchIndex.h"
 
-BetterSQLiteDatabase::BetterSQLiteDatabase(const QString& path) : sqlite::Connection(path, false) {
-  db::registerSearchFoldLower(handle());
+BetterSQLiteDatabase::BetterSQLiteDatabase(const QString& path)
+    : sqlite::Connection(path, false), searchIndex_(db::searchIndexUsable(*this)) {
+  db::registerSearchFold(handle(), "lower");
 }
 
 void BetterSQLiteDatabase::SetQueryResultHandler(std::shared_ptr<SQLiteQueryResultHandler> handler) {

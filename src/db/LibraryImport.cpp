@@ -15,6 +15,7 @@
 #include "db/ImportError.h"
 #include "db/LibraryWalk.h"
 #include "db/QueryConnection.h"
+#include "db/SearchIndex.h"
 #include "db/Sqlite.h"
 
 namespace db {
@@ -189,6 +190,13 @@ coop::Task LibraryImport::Run(std::shared_ptr<LibraryImport> self) {
       }
       if (!step.success.isEmpty()) Status(job.withCounts(step.success));
     }
+
+    // Without the index, searches still work by reading every track: a failure here is
+    // one log line, not a failed import.
+    auto indexing = std::async(std::launch::async, [db = modMain.db] { return buildSearchIndex(*db); });
+    while (!settled(indexing)) co_await coop::nextTurn();
+    if (const std::optional<QString> failure = indexing.get())
+      Status("Search index not available (" + *failure + ").  Searches will read every track");
 
     Status(job.plan_.complete);
     modMain.db.reset();
