@@ -6,7 +6,9 @@
 //
 //   tools/genlibrary.py --tracks 100000 --seed 7 -o /tmp/big.xml
 //   build/bench_db /tmp/big.xml
+#include <pthread.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,6 +30,7 @@
 #include "db/DatabaseOperations.h"
 #include "db/LibraryImport.h"
 #include "db/QueryConnection.h"
+#include "db/Sqlite.h"
 #include "player/Scripts.h"
 
 namespace {
@@ -69,29 +72,76 @@ constexpr SearchCase kSearches[] = {
 };
 constexpr int kRepeats = 5;
 
+struct SearchTiming {
+  int matches = 0;
+  double medianMs = 0, slowestMs = 0, serverCpuMs = 0;
+  bool answered = true;
+};
+
+// The server's event loop runs on the main thread: its processor time tells the work
+// a request costs apart from the other programs sharing the machine.
+clockid_t serverClock;
+
+double serverCpuMs() {
+  timespec now{};
+  clock_gettime(serverClock, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Requests every search of the table kRepeats times, on its own thread as a browser
-// would, and prints the median and the slowest of each.
-void timeSearches(quint16 port, const char* label) {
-  std::printf("search (%s): whole /search.qv request, page 1, 20 per page, %d runs\n", label, kRepeats);
-  std::printf("  %-9s %-6s %-12s %8s %9s %9s\n", "kind", "type", "term", "matches", "median", "slowest");
+// would: the median and the slowest of each.
+std::vector<SearchTiming> timeSearches(quint16 port) {
+  std::vector<SearchTiming> timings;
   for (const SearchCase& c : kSearches) {
     const QByteArray target = "/search.qv?search=" + QUrl::toPercentEncoding(QString::fromUtf8(c.term)) +
                               "&type=" + c.type + "&startp=1";
+    SearchTiming timing;
     std::vector<double> ms;
-    bool answered = true;
+    const double cpuBefore = serverCpuMs();
     for (int run = 0; run < kRepeats; ++run) {
       QElapsedTimer clock;
       clock.start();
-      answered = answered && fetch(port, target).startsWith("HTTP/1.1 200 OK");
+      timing.answered = fetch(port, target).startsWith("HTTP/1.1 200 OK") && timing.answered;
       ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
+    timing.serverCpuMs = (serverCpuMs() - cpuBefore) / kRepeats;
     std::sort(ms.begin(), ms.end());
-    int matches = 0;
-    QMetaObject::invokeMethod(qApp, [&] { matches = modMain.TrackCount; }, Qt::BlockingQueuedConnection);
-    std::printf("  %-9s %-6s %-12s %8d %7.1f ms %6.1f ms%s\n", c.kind, c.type,
-                QString::fromUtf8(c.term).leftJustified(12).toUtf8().constData(), matches, ms[kRepeats / 2],
-                ms.back(), answered ? "" : "  (not answered)");
+    timing.medianMs = ms[kRepeats / 2];
+    timing.slowestMs = ms.back();
+    QMetaObject::invokeMethod(qApp, [&] { timing.matches = modMain.TrackCount; }, Qt::BlockingQueuedConnection);
+    timings.push_back(timing);
   }
+  return timings;
+}
+
+void printSearches(const std::vector<SearchTiming>& indexed, const std::vector<SearchTiming>& scanned) {
+  std::printf("search: whole /search.qv request, page 1, 20 per page: median and slowest of %d, and\n"
+              "the server thread's mean processor time\n", kRepeats);
+  std::printf("  %-9s %-6s %-12s %8s %32s %32s\n", "kind", "type", "term", "matches", "with index",
+              "without index");
+  for (size_t i = 0; i < indexed.size(); ++i) {
+    const SearchCase& c = kSearches[i];
+    const SearchTiming &a = indexed[i], &b = scanned[i];
+    std::printf("  %-9s %-6s %s %8d %7.1f ms %7.1f ms %6.1f cpu %7.1f ms %7.1f ms %6.1f cpu%s%s\n", c.kind,
+                c.type, QString::fromUtf8(c.term).leftJustified(12).toUtf8().constData(), a.matches, a.medianMs,
+                a.slowestMs, a.serverCpuMs, b.medianMs, b.slowestMs, b.serverCpuMs, a.matches == b.matches ? "" : "  (match counts differ)",
+                a.answered && b.answered ? "" : "  (not answered)");
+  }
+}
+
+double searchIndexMiB() {
+  sqlite::Connection connection(db::databasePath(), false);
+  sqlite::Statement size(connection, "select sum(pgsize) from dbstat where name like 'TrackSearch%'");
+  return size.step() ? size.row().text(0).toDouble() / (1024.0 * 1024.0) : 0.0;
+}
+
+// Leaves the database as one from before the search index: searches read every track.
+void dropSearchIndex() {
+  {
+    sqlite::Connection connection(db::databasePath(), false);
+    connection.exec("drop table if exists TrackSearchIndex; drop table if exists TrackSearch");
+  }
+  DBOpen();
 }
 
 // A browser asking for "/show" every 10 ms while the import runs, on its own thread with
@@ -136,6 +186,7 @@ class ShowRequester {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  pthread_getcpuclockid(pthread_self(), &serverClock);
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench_db <library export>\n");
     return 2;
@@ -149,11 +200,14 @@ int main(int argc, char** argv) {
   window1.dbStartRecord = 1;
 
   QElapsedTimer importClock;
-  qint64 importNs = -1;
+  qint64 importNs = -1, indexStartNs = 0, indexNs = 0;
   QObject::connect(&activityLog(), &ActivityLog::lineAdded, [&](const QString& line) {
     if (line.endsWith("] Starting Thread")) importClock.start();
     if (qEnvironmentVariableIsSet("QV_BENCH_STEPS"))
       std::printf("%8.3f s  %s\n", double(importClock.nsecsElapsed()) / 1e9, qPrintable(line));
+    if (line.endsWith("] DBLoad: Artist Name index created")) indexStartNs = importClock.nsecsElapsed();
+    if (line.endsWith("] DBLoad: Database update complete.  Committing and closing database..."))
+      indexNs = importClock.nsecsElapsed() - indexStartNs;
     if (line.endsWith("] DBLoad: Database searches are available")) importNs = importClock.nsecsElapsed();
   });
 
@@ -210,13 +264,19 @@ int main(int argc, char** argv) {
   std::printf("peak memory (max RSS) %.1f MiB = %.2f x the file\n", peak, peak / fileMiB);
   std::printf("longest loop wait    %.1f ms\n", double(worstLateNs) / 1e6);
   std::printf("/show during import  %d answered, slowest %.1f ms\n", browser->answered(), browser->slowestMs());
-  std::printf("database file         %.1f MiB\n", double(QFileInfo(db::databasePath()).size()) / (1024.0 * 1024.0));
+  std::printf("  of which search index %.2f s\n", double(indexNs) / 1e9);
+  std::printf("database file        %.1f MiB, of which search index %.1f MiB\n",
+              double(QFileInfo(db::databasePath()).size()) / (1024.0 * 1024.0), searchIndexMiB());
   const quint16 port = quint16(modMain.listenport);
-  std::thread client([port] {
-    timeSearches(port, "as imported");
+  std::vector<SearchTiming> indexed, scanned;
+  std::thread client([&] {
+    indexed = timeSearches(port);
+    QMetaObject::invokeMethod(qApp, &dropSearchIndex, Qt::BlockingQueuedConnection);
+    scanned = timeSearches(port);
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit);
   });
   app.exec();
   client.join();
+  printSearches(indexed, scanned);
   return 0;
 }

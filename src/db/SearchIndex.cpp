@@ -19,12 +19,13 @@ constexpr int kTrigram = 3;
 const char* const kBuild[] = {
     "drop table if exists TrackSearchIndex",
     "drop table if exists TrackSearch",
-    "create table TrackSearch (Rank integer primary key, TrackID integer, Artist VarChar, "
-    "Name VarChar, Album VarChar, FoldedName VarChar, FoldedArtist VarChar, FoldedAlbum VarChar, "
+    // TrackID is kept as the text a search reads, so no row converts it again.
+    "create table TrackSearch (Rank integer primary key, TrackID, Artist VarChar, Name VarChar, "
+    "Album VarChar, FoldedName VarChar, FoldedArtist VarChar, FoldedAlbum VarChar, "
     "FoldedGenre VarChar)",
     "insert into TrackSearch (TrackID, Artist, Name, Album, FoldedName, FoldedArtist, FoldedAlbum, "
-    "FoldedGenre) select TrackID, Artist, Name, Album, searchfold(Name), searchfold(Artist), "
-    "searchfold(Album), searchfold(Genre) from Tracks order by Artist, Name, rowid",
+    "FoldedGenre) select cast(TrackID as text), Artist, Name, Album, searchfold(Name), "
+    "searchfold(Artist), searchfold(Album), searchfold(Genre) from Tracks order by Artist, Name, rowid",
     // Only whether a column holds a trigram is kept (detail=column): the LIKE test of
     // each candidate settles where, so positions would only cost space.
     "create virtual table TrackSearchIndex using fts5(FoldedName, FoldedArtist, FoldedAlbum, "
@@ -104,20 +105,22 @@ bool searchIndexUsable(const sqlite::Connection& db) {
 }
 
 SearchStatement indexedSearch(SearchField field, const QString& foldedTerm, bool withAlbum) {
-  const QString column = foldedColumn(field);
-  SearchStatement statement;
-  statement.sql = withAlbum ? "select Artist, Name, TrackID, Album from TrackSearch where "
-                            : "select Artist, Name, TrackID from TrackSearch where ";
-  // Without a piece to look up (a term of one or two characters), every folded field is
-  // read, which is still far cheaper than folding every track.
+  const QString column = "TrackSearch." + foldedColumn(field);
+  QString select = withAlbum
+                       ? "select TrackSearch.Artist, TrackSearch.Name, TrackSearch.TrackID, TrackSearch.Album"
+                       : "select TrackSearch.Artist, TrackSearch.Name, TrackSearch.TrackID";
   const QStringList pieces = trigramsOf(foldedTerm);
-  if (!pieces.isEmpty()) {
-    statement.sql += "Rank in (select rowid from TrackSearchIndex where TrackSearchIndex match ?) and ";
-    statement.values << matchQuery(column, pieces);
-  }
-  statement.sql += column + " like ? order by Rank";
-  statement.values << "%" + foldedTerm + "%";
-  return statement;
+  const QString pattern = "%" + foldedTerm + "%";
+  // Without a piece to look up (a term of one or two characters), every folded field is
+  // read in order, which is still far cheaper than folding every track and sorting.
+  if (pieces.isEmpty())
+    return {select + " from TrackSearch where " + column + " like ? order by TrackSearch.Rank", {pattern}};
+  // The index hands out its matches in Rank order, so nothing is sorted.
+  return {select +
+              " from TrackSearchIndex join TrackSearch on TrackSearch.Rank = TrackSearchIndex.rowid where "
+              "TrackSearchIndex match ? and " +
+              column + " like ? order by TrackSearchIndex.rowid",
+          {matchQuery(foldedColumn(field), pieces), pattern}};
 }
 
 }  // namespace db
