@@ -95,7 +95,9 @@ const QStringList kTerms = {
     "%", "_", "a_b", "50_50", "%a%", "a+b", "c++", "+", "+plus", "l'été", "ærø", "straße",
     "strasse", "istanbul", "ǆemal", "fi", "ﬁre", "x", "ab", "zzzq", " ", "e", "a b", "said \"hi",
     "love café", "\\", "back\\slash", "%%%", "___", "the lovers", "zoë", "zoe", "j-pop 光",
-    "hip_hop", "o", "echo", "pure"};
+    "hip_hop", "o", "echo", "pure",
+    // LIKE ends its pattern at a NUL character.
+    QString("lóve") + QChar(0) + "zzz", QString(QChar(0)) + "love"};
 
 class SearchIndexTest : public DbTest {
  protected:
