@@ -1,8 +1,11 @@
 // Imports a library export and reports: the import's duration from "Starting Thread" to
-// "Database searches are available", peak memory against the file's size, the longest
-// lateness of a 5 ms timer while the import runs, the database's size, and the time of
-// whole "/search.qv" requests afterwards, as a browser sends them to the running server
-// (page 1, 20 per page, without the search-results playlist).
+// "Database searches are available" and the part of it that builds the search index,
+// peak memory against the file's size, the longest lateness of a 5 ms timer while the
+// import runs, the database's size and the search index's part of it, and the time of
+// whole "/search.qv" requests afterwards, as a browser sends them to the headless core's
+// real listener in this process (page 1, 20 per page, without the search-results
+// playlist): first with the search index, then with it dropped, as in a database from
+// before it.
 //
 //   tools/genlibrary.py --tracks 100000 --seed 7 -o /tmp/big.xml
 //   build/bench_db /tmp/big.xml
