@@ -47,6 +47,11 @@ struct ModMain {
   // The player (persisted): empty or "builtin", an installed player's name, or the
   // absolute path of a folder of scripts.
   QString player;
+  // Where the MPD player reaches MPD (persisted): a host name, an address or the path of
+  // MPD's local socket; empty and 0 leave MPD's own defaults.
+  QString mpdHost;
+  int mpdPort = 0;
+  QString mpdPassword;
 
   // Derived and application state.
   int dbLimit = 0;

@@ -38,6 +38,9 @@ struct PrefsArgs {
   bool polling = false;
   QString browseMode;  // 24
   QString player;
+  QString mpdHost;
+  int mpdPort = 0;
+  QString mpdPassword;
 };
 
 // Reads the preferences into modMain (migrating "Lanternfold.plist", writing the

@@ -45,6 +45,10 @@ const std::array kSettings = {
   Setting{"HideQV", both(&ModMain::blHideQV, &PrefsArgs::hideQV), nullptr, nullptr, 20, false},
   // Empty (absent in older files) means the built-in player.
   Setting{"Player", both(&ModMain::player, &PrefsArgs::player), nullptr, nullptr, 25, false},
+  // Empty (absent in older files) leaves MPD's own defaults.
+  Setting{"MPDHost", both(&ModMain::mpdHost, &PrefsArgs::mpdHost), nullptr, nullptr, 26, false},
+  Setting{"MPDPort", both(&ModMain::mpdPort, &PrefsArgs::mpdPort), nullptr, nullptr, 27, false},
+  Setting{"MPDPassword", both(&ModMain::mpdPassword, &PrefsArgs::mpdPassword), nullptr, nullptr, 28, false},
 };
 // clang-format on
 

@@ -5,6 +5,8 @@
 #include <QString>
 
 inline constexpr const char* kBuiltinPlayer = "builtin";
+// The installed Music Player Daemon player, which has settings of its own.
+inline constexpr const char* kMpdPlayer = "mpd";
 // A player folder may name itself for the preferences dialog in this file (one line).
 inline constexpr const char* kDisplayNameFile = "displayname";
 

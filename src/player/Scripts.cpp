@@ -18,6 +18,11 @@ QProcessEnvironment scriptEnvironment() {
   env.insert("QUAVERLY_LIBRARY", modMain.itunesfile);
   env.insert("QUAVERLY_TEMP", paths::tempItemsFolder());
   env.insert("QUAVERLY_DATA", paths::dataFolder());
+  // Where MPD is, for the MPD player (libmpdclient reads MPD_HOST and MPD_PORT itself);
+  // what is not set leaves the variables Quaverly was started with.
+  if (!modMain.mpdHost.trimmed().isEmpty()) env.insert("MPD_HOST", modMain.mpdHost.trimmed());
+  if (modMain.mpdPort > 0) env.insert("MPD_PORT", QString::number(modMain.mpdPort));
+  if (!modMain.mpdPassword.isEmpty()) env.insert("MPD_PASSWORD", modMain.mpdPassword);
   return env;
 }
 

@@ -299,10 +299,28 @@ QWidget* winprefs::buildPlayerPage() {
   folderRow->addWidget(efPlayerFolder);
   folderRow->addWidget(bbPlayerFolder);
 
+  gpMPD = named(new QWidget, "gpMPD");
+  efMPDHost = named(new QLineEdit, "efMPDHost");
+  efMPDHost->setPlaceholderText(QStringLiteral("MPD's default"));
+  efMPDHost->setToolTip(QStringLiteral("A host name, an address, or the path of MPD's local socket"));
+  efMPDPort = named(new QLineEdit, "efMPDPort");
+  efMPDPort->setPlaceholderText(QStringLiteral("6600"));
+  efMPDPassword = named(new QLineEdit, "efMPDPassword");
+  efMPDPassword->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+  auto* mpdGrid = new QGridLayout(gpMPD);
+  mpdGrid->setContentsMargins(20, 0, 0, 0);
+  mpdGrid->addWidget(new QLabel(QStringLiteral("MPD Host:")), 0, 0);
+  mpdGrid->addWidget(efMPDHost, 0, 1);
+  mpdGrid->addWidget(new QLabel(QStringLiteral("MPD Port:")), 1, 0);
+  mpdGrid->addWidget(efMPDPort, 1, 1);
+  mpdGrid->addWidget(new QLabel(QStringLiteral("MPD Password:")), 2, 0);
+  mpdGrid->addWidget(efMPDPassword, 2, 1);
+
   QVBoxLayout* column = pageColumn(page);
   column->addWidget(groupLabel(QStringLiteral("Player:")));
   column->addWidget(cbPlayer);
   column->addLayout(folderRow);
+  column->addWidget(gpMPD);
   column->addStretch();
   return page;
 }
@@ -330,7 +348,8 @@ std::vector<winprefs::Binding> winprefs::bindings() const {
           {"AutoStart", cbAuto},         {"AutoPlay", cbAutoPlay},      {"HideIT", cbHideIT},
           {"HideQV", cbHideQV},          {"Polling", cbPolling},        {"UseDB", cbUseDB},
           {"AutoLoadDB", cbAutoLoadDB},  {"AutoLoadPL", cbAutoLoadPL},  {"PageResults", cbPageResults},
-          {"ResultsPerPage", cbPages},   {"NoQVSR", cbNoQVSR}};
+          {"ResultsPerPage", cbPages},   {"NoQVSR", cbNoQVSR},         {"MPDHost", efMPDHost},
+          {"MPDPort", efMPDPort},        {"MPDPassword", efMPDPassword}};
 }
 
 void winprefs::Open() {
@@ -352,6 +371,8 @@ void winprefs::Open() {
     if (on) button->setChecked(true);
   const bool genre = modMain.browseMode.compare(QLatin1String("genre"), Qt::CaseInsensitive) == 0;
   (genre ? rbBrowseGenre : rbBrowseArtist)->setChecked(true);
+  // No port set is MPD's default, shown as the placeholder rather than as 0.
+  if (modMain.mpdPort == 0) efMPDPort->clear();
   loadPlayer(modMain.player);
   stVersion->setText(QLatin1String(kVersionCaption));
   TabPanel1->setCurrentIndex(0);
@@ -449,6 +470,7 @@ void winprefs::cbPlayer_Changed() {
   const bool folder = !cbPlayer->currentData().isValid();
   efPlayerFolder->setEnabled(folder);
   bbPlayerFolder->setEnabled(folder);
+  gpMPD->setVisible(cbPlayer->currentData().toString() == QLatin1String(kMpdPlayer));
 }
 
 void winprefs::bbPlayerFolder_Action() {

@@ -84,6 +84,11 @@ class winprefs : public QDialog {
   QComboBox* cbPlayer;
   QLineEdit* efPlayerFolder;
   QToolButton* bbPlayerFolder;
+  // Where MPD is, shown while the MPD player is chosen.
+  QWidget* gpMPD;
+  QLineEdit* efMPDHost;
+  QLineEdit* efMPDPort;
+  QLineEdit* efMPDPassword;
 
   QLabel* stVersion;
   QPushButton* bbSave;

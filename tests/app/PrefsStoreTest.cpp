@@ -37,7 +37,8 @@ const QStringList kSetPrefsKeys = {
     "ListenIPAddress", "ListenPort", "FancyStyle", "AutoStart", "PlainStyle", "PDAStyle",
     "TextOnlyStyle", "SimpleHTMLStyle", "XMLStyle", "AutoPlay", "Password", "DisplayArt",
     "iTunesFile", "AutoLoadDB", "AutoLoadPL", "UseDB", "PageResults", "ResultsPerPage",
-    "AutoIPUpdate", "HideQV", "HideIT", "NoQVSR", "Polling", "BrowseMode", "Player"};
+    "AutoIPUpdate", "HideQV", "HideIT", "NoQVSR", "Polling", "BrowseMode", "Player",
+    "MPDHost", "MPDPort", "MPDPassword"};
 
 const QStringList kWebKeys = {"FancyStyle", "PlainStyle", "PDAStyle", "DisplayArt",
                               "UseDB", "PageResults", "ResultsPerPage", "BrowseMode"};
@@ -231,6 +232,16 @@ TEST_F(PrefsStore, ReadingRulesAndTheTwoFallbacks) {
       {"Player absent reads empty, the built-in player", "", [] { EXPECT_EQ(modMain.player, ""); }},
       {"Player kept", entry("Player", "<string>/home/me/my player</string>"),
        [] { EXPECT_EQ(modMain.player, "/home/me/my player"); }},
+      {"MPD settings absent leave MPD's defaults", "",
+       [] { EXPECT_TRUE(modMain.mpdHost.isEmpty() && modMain.mpdPort == 0 && modMain.mpdPassword.isEmpty()); }},
+      {"MPD settings kept",
+       entry("MPDHost", "<string>/run/mpd/socket</string>") + entry("MPDPort", "<integer>6601</integer>") +
+           entry("MPDPassword", "<string>pw</string>"),
+       [] {
+         EXPECT_EQ(modMain.mpdHost, "/run/mpd/socket");
+         EXPECT_EQ(modMain.mpdPort, 6601);
+         EXPECT_EQ(modMain.mpdPassword, "pw");
+       }},
       {"HideIT and HideQV read when present",
        entry("HideIT", "<true/>") + entry("HideQV", "<true/>"),
        [] { EXPECT_TRUE(modMain.blHideIT && modMain.blHideQV); }},

@@ -54,6 +54,19 @@ TEST_F(ScriptsTest, ChildSeesLibraryTempAndDataFolders) {
   EXPECT_EQ(lines[2], paths::dataFolder());
 }
 
+// The MPD settings reach the player as libmpdclient's own variables; settings left empty
+// keep whatever Quaverly was started with.
+TEST_F(ScriptsTest, ChildSeesMPDsAddressFromTheSettingsElseTheInheritedOne) {
+  script("itunes", "printf '%s|%s|%s' \"$MPD_HOST\" \"$MPD_PORT\" \"$MPD_PASSWORD\"\n");
+  const QString inherited = qEnvironmentVariable("MPD_HOST") + "|" + qEnvironmentVariable("MPD_PORT") + "|" +
+                            qEnvironmentVariable("MPD_PASSWORD");
+  EXPECT_EQ(itunes({"show"}), inherited);
+  modMain.mpdHost = " 127.0.0.1 ";
+  modMain.mpdPort = 6601;
+  modMain.mpdPassword = "pa ss";
+  EXPECT_EQ(itunes({"show"}), "127.0.0.1|6601|pa ss");
+}
+
 TEST_F(ScriptsTest, ReplyIsReadAsUtf8) {
   script("itunes", "printf 'Beyonc\\303\\251 \\343\\201\\202'\n");
   EXPECT_EQ(itunes({"show"}), QString::fromUtf8("Beyonc\u00e9 \u3042"));

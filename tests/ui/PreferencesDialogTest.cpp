@@ -129,7 +129,8 @@ const PageCase kPages[] = {
     {"Player",
      {"cbPlayer", "efPlayerFolder", "bbPlayerFolder"},
      {"", "", ""},
-     {"Player:"}},
+     // MPD's address follows, shown while MPD is chosen.
+     {"Player:", "MPD Host:", "MPD Port:", "MPD Password:"}},
 };
 
 class PrefsPageTest : public PrefsTest, public ::testing::WithParamInterface<PageCase> {};
@@ -592,4 +593,34 @@ TEST_F(PrefsTest, APlayerThatIsNotInstalledStaysChosenThroughASave) {
   EXPECT_EQ(prefs.cbPlayer->currentText(), QStringLiteral("jukebox"));
   click(prefs.bbSave);
   EXPECT_EQ(modMain.player, QStringLiteral("jukebox"));
+}
+
+TEST_F(PrefsTest, MPDsAddressShowsOnlyWhileMPDIsChosenAndIsSavedAndReopened) {
+  openDesktop();
+  useKnownSettings();
+  winprefs& prefs = openPrefs();
+  showPage(prefs, QStringLiteral("Player"));
+  EXPECT_FALSE(prefs.gpMPD->isVisible());
+  prefs.cbPlayer->setCurrentIndex(prefs.cbPlayer->findData(QStringLiteral("mpd")));
+  ASSERT_TRUE(prefs.gpMPD->isVisible());
+  EXPECT_EQ(prefs.efMPDPort->text(), QString());  // no port yet: MPD's default
+  retype(prefs.efMPDHost, QStringLiteral("/run/mpd/socket"));
+  retype(prefs.efMPDPort, QStringLiteral("6601"));
+  retype(prefs.efMPDPassword, QStringLiteral("s3cret & more"));
+  click(prefs.bbSave);
+
+  EXPECT_EQ(modMain.player, QStringLiteral("mpd"));
+  resetModMain();
+  GetPrefs();
+  EXPECT_EQ(modMain.mpdHost, QStringLiteral("/run/mpd/socket"));
+  EXPECT_EQ(modMain.mpdPort, 6601);
+  EXPECT_EQ(modMain.mpdPassword, QStringLiteral("s3cret & more"));
+
+  winprefs& again = openPrefs();
+  showPage(again, QStringLiteral("Player"));
+  EXPECT_TRUE(again.gpMPD->isVisible());
+  EXPECT_EQ(again.efMPDHost->text(), QStringLiteral("/run/mpd/socket"));
+  EXPECT_EQ(again.efMPDPort->text(), QStringLiteral("6601"));
+  again.cbPlayer->setCurrentIndex(0);
+  EXPECT_FALSE(again.gpMPD->isVisible());
 }
