@@ -17,6 +17,7 @@
 #include "db/QueryConnection.h"
 #include "db/SearchIndex.h"
 #include "db/Sqlite.h"
+#include "player/Scripts.h"
 
 namespace db {
 namespace {
@@ -127,13 +128,14 @@ coop::Task LibraryImport::Run(std::shared_ptr<LibraryImport> self) {
   ProgressBar progress;
   try {
     modMain.loadcomplete = false;
-    if (!QFileInfo(modMain.itunesfile).isFile()) {
+    const QString library = libraryFileToImport();
+    if (!QFileInfo(library).isFile()) {
       notAvailable("Unable to open iTunes Library XML file.  Check preferences");
       co_return;
     }
     job.startTime = QDateTime::currentSecsSinceEpoch();
     Status("Loading XML...");
-    auto parsing = std::async(std::launch::async, parseLibrary, modMain.itunesfile);
+    auto parsing = std::async(std::launch::async, parseLibrary, library);
     while (!settled(parsing)) co_await coop::nextTurn();
     job.xdoc = parsing.get();
     Status("XML data loaded OK");

@@ -111,3 +111,10 @@ QString itunes(const QVariantList& args) { return runScript(QStringLiteral("itun
 QString qvresults(const QVariantList& args) { return runScript(QStringLiteral("qvresults"), args); }
 
 QString plcontrol(const QVariantList& args) { return runScript(QStringLiteral("plcontrol"), args); }
+
+QString libraryFileToImport() {
+  // A player without the word answers with an empty reply or a message, never a path.
+  const QString own = itunes({"libraryfile", "x", "x", "itunes"});
+  if (QFileInfo(own).isAbsolute() && QFileInfo(own).isFile()) return own;
+  return modMain.itunesfile;
+}

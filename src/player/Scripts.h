@@ -23,3 +23,7 @@ QString itunes(const QVariantList& args);
 QString qvresults(const QVariantList& args);
 // Shuffle and repeat.
 QString plcontrol(const QVariantList& args);
+
+// The library file to import: the one the player writes of its own library (its answer
+// to "libraryfile", when that is the path of a file), else the library file setting.
+QString libraryFileToImport();

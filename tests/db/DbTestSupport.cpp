@@ -161,6 +161,8 @@ void DbTest::SetUp() {
   QDir().mkpath(folder_);
   QFile::remove(db::databasePath());
   paths::setResourcesFolder(folder_);
+  // A player that knows no library file of its own: imports read the library setting.
+  qvtest::writeFile(folder_ + "/players/builtin/itunes", "#!/bin/sh\n", true);
   modMain.itunesfile = libraryPath();
 }
 
@@ -186,6 +188,9 @@ QStringList DbTest::scriptCalls() const {
 void DbTest::runImport() const {
   DBLoad();
   EXPECT_TRUE(qvtest::waitUntil([] { return !db::importRunning(); }, 60000));
+  // The import asked the player for a library file of its own (LibraryFileTest); the
+  // calls a test looks at come after it.
+  QFile::remove(folder_ + "/calls.log");
 }
 
 void DbTest::runReload() const {
