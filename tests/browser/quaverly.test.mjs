@@ -1,0 +1,8 @@
+// Quaverly's pages driven in a real browser. One Chromium serves every suite.
+import { after } from 'node:test';
+import { closeBrowser } from './support/browser.mjs';
+import './suites/control-bar.mjs';
+import './suites/fancy-map.mjs';
+import './suites/simple.mjs';
+
+after(closeBrowser);
