@@ -4,5 +4,7 @@ import { closeBrowser } from './support/browser.mjs';
 import './suites/control-bar.mjs';
 import './suites/fancy-map.mjs';
 import './suites/simple.mjs';
+import './suites/playlists.mjs';
+import './suites/search.mjs';
 
 after(closeBrowser);

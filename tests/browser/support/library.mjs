@@ -62,3 +62,8 @@ export const playlistNamed = (name) => {
 
 // How a track is listed on the result and playlist pages.
 export const listing = (t) => `${t.artist} - ${t.name}`;
+
+// Searching ignores letter case and accents.
+export const searchFold = (text) => text.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
+
+export const tracksWhere = (predicate) => [...library.tracks.values()].filter(predicate);

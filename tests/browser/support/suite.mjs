@@ -41,10 +41,12 @@ export const shownField = (page, label) =>
 export const linkTexts = (page, pathPrefix) =>
   page.locator(`a[href^="${pathPrefix}"]`).evaluateAll((links) => links.map((a) => a.textContent));
 
-export async function waitForLogLine(server, pattern, timeoutMs = 10_000) {
+// Waits for a log line matching the pattern among the lines written after the log had
+// the given length; returns the match.
+export async function waitForLogLine(server, pattern, { after = 0, timeoutMs = 10_000 } = {}) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    const match = server.log().match(pattern);
+    const match = server.log().slice(after).match(pattern);
     if (match) return match;
     if (Date.now() > deadline) throw new Error(`no log line ${pattern} within ${timeoutMs} ms:\n${server.log()}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
