@@ -6,5 +6,6 @@ import './suites/fancy-map.mjs';
 import './suites/simple.mjs';
 import './suites/playlists.mjs';
 import './suites/search.mjs';
+import './suites/browse.mjs';
 
 after(closeBrowser);
