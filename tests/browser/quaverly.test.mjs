@@ -7,5 +7,7 @@ import './suites/simple.mjs';
 import './suites/playlists.mjs';
 import './suites/search.mjs';
 import './suites/browse.mjs';
+import './suites/preferences.mjs';
+import './suites/login.mjs';
 
 after(closeBrowser);

@@ -32,9 +32,8 @@ function freeLoopbackPort() {
   });
 }
 
-const xmlEscape = (text) =>
-  text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
-
+// Values are written unescaped, as Quaverly's own preferences writer does and its reader
+// expects.
 function preferencesFile({ port, style, password, resultsPerPage, browseMode }) {
   const styleKey = STYLES[style];
   if (!styleKey) throw new Error(`unknown page style "${style}"`);
@@ -44,7 +43,7 @@ function preferencesFile({ port, style, password, resultsPerPage, browseMode }) 
     ...ALL_STYLE_KEYS.map((key) => [key, key === styleKey ? '<true/>' : '<false/>']),
     ['AutoStart', '<true/>'],
     ['AutoPlay', '<true/>'],
-    ['Password', `<string>${xmlEscape(password)}</string>`],
+    ['Password', `<string>${password}</string>`],
     ['DisplayArt', '<true/>'],
     ['UseDB', '<true/>'],
     ['AutoLoadDB', '<true/>'],
@@ -54,7 +53,7 @@ function preferencesFile({ port, style, password, resultsPerPage, browseMode }) 
     ['AutoIPUpdate', '<false/>'],
     ['NoQVSR', '<false/>'],
     ['Polling', '<false/>'],
-    ['iTunesFile', `<string>${xmlEscape(demoLibraryPath)}</string>`],
+    ['iTunesFile', `<string>${demoLibraryPath}</string>`],
     ['BrowseMode', `<string>${browseMode}</string>`],
   ];
   return [
@@ -119,7 +118,7 @@ export async function startQuaverly({
   const server = {
     url: `http://127.0.0.1:${port}`,
     port,
-    preferencesPath,
+    preferencesFolder: path.dirname(preferencesPath),
     log: () => log,
     async playerState() {
       return parsePlayerState(await readFile(path.join(folders.data, 'Quaverly', 'player-state'), 'utf8'));
