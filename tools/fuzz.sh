@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 [ $# -eq 2 ] || { echo "usage: tools/fuzz.sh TARGET|all SECONDS" >&2; exit 2; }
 which_target="$1"
 seconds="$2"
-tools/prerequisites.sh
+tools/prerequisites.sh --tests
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUAVERLY_FUZZ=ON -DQUAVERLY_TESTS=OFF >/dev/null
 targets=()

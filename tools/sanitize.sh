@@ -3,7 +3,7 @@
 # a memory or undefined-behaviour error fails the test that meets it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/prerequisites.sh
+tools/prerequisites.sh --tests
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUAVERLY_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
