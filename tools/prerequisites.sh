@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev libsqlite3-dev libpugixml-dev zlib1g-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core curl
+  libmpdclient-dev mpd sox flac vorbis-tools opus-tools ffmpeg
 )
 tests=false
 if [ "${1:-}" = --tests ]; then
