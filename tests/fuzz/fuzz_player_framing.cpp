@@ -58,9 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   serve(bytes, result);
   if (result != 0 && result != 2) std::abort();
 
-  // A call of these bytes, cut into fields at every byte 0xff, arrives whole.
+  // A call of these bytes, cut into fields at every byte 0xff, arrives whole, unless it
+  // has more fields than a player takes.
   QList<QByteArray> fields = bytes.split('\xff');
   const std::vector<std::vector<std::string>> calls = serve(encodeCall(fields), result);
+  if (size_t(fields.size()) > qvplayer::kMaxCallFields) {
+    if (result != 2 || !calls.empty()) std::abort();
+    return 0;
+  }
   if (result != 0 || calls.size() != 1 || calls[0].size() != size_t(fields.size())) std::abort();
   for (qsizetype i = 0; i < fields.size(); ++i)
     if (calls[0][size_t(i)] != fields[i].toStdString()) std::abort();
