@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Quaverly needs to build, run and test, when missing.
+# Installs the Debian 12 packages Quaverly needs to build and run, when missing; with
+# --tests, also what the tests need beyond the build: clang for the fuzz targets,
+# Chromium and playwright-core (npm) for the browser tests.
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(
   build-essential cmake pkg-config
@@ -9,15 +12,26 @@ packages=(
   fonts-dejavu-core curl
   libmpdclient-dev mpd sox flac vorbis-tools opus-tools ffmpeg
 )
+tests=false
+if [ "${1:-}" = --tests ]; then
+  tests=true
+  packages+=(clang libclang-rt-14-dev chromium)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+# The browser tests drive Debian's Chromium through playwright-core, never a browser
+# download; node and npm are the machine's own (without them those tests are skipped).
+if $tests && command -v npm >/dev/null && [ ! -d "$root/tests/browser/node_modules/playwright-core" ]; then
+  (cd "$root/tests/browser" && npm ci --no-audit --no-fund --loglevel=error)
+fi

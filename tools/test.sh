@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/prerequisites.sh
+tools/prerequisites.sh --tests
 tools/build.sh
 # Widgets tests draw offscreen: no display is needed.
 export QT_QPA_PLATFORM=offscreen

@@ -10,9 +10,8 @@ namespace qvplayer {
 
 namespace {
 
-// A count is at most this many digits; a call has at most this many fields.
+// A count is at most this many digits.
 constexpr size_t kMaxCountDigits = 10;
-constexpr size_t kMaxFields = 1024;
 constexpr size_t kMaxFieldBytes = 64u * 1024 * 1024;
 
 class Reader {
@@ -90,7 +89,7 @@ int serveCalls(int inFd, int outFd, const Answer& answer) {
     size_t fieldCount = 0;
     const Count frame = readCount(in, fieldCount, true);
     if (frame == Count::EndOfInput) return 0;
-    if (frame == Count::Malformed || fieldCount == 0 || fieldCount > kMaxFields) return 2;
+    if (frame == Count::Malformed || fieldCount == 0 || fieldCount > kMaxCallFields) return 2;
     std::vector<std::string> fields(fieldCount);
     for (std::string& field : fields) {
       size_t size = 0;

@@ -2,11 +2,15 @@
 // The served side of the framing in docs/players.md, for players written in C++: reads
 // call frames (the field count on a line, then each field as its byte count, a line
 // feed, the bytes and a line feed) and writes one reply frame per call.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace qvplayer {
+
+// Calls with more fields than this are refused: Quaverly sends a handful.
+inline constexpr size_t kMaxCallFields = 1024;
 
 // fields[0] is the script name, fields[1] the command word, then the arguments.
 using Answer = std::function<std::string(const std::vector<std::string>& fields)>;

@@ -23,6 +23,10 @@ class Library {
   // Throws LibraryError when the library file cannot be read.
   static Library open(const std::string& libraryPath, const std::string& dataDir);
 
+  // Maps a cache file as it stands, whatever library it was built from; nothing when it
+  // is missing or damaged.
+  static std::optional<Library> map(const std::string& cachePath);
+
   Library(Library&& other) noexcept;
   Library& operator=(Library&&) = delete;
   Library(const Library&) = delete;
@@ -42,7 +46,6 @@ class Library {
 
  private:
   Library(const char* data, size_t size) : data_(data), size_(size) {}
-  static std::optional<Library> map(const std::string& cachePath);
   bool valid() const;
 
   const cache::Header& header() const { return *reinterpret_cast<const cache::Header*>(data_); }

@@ -37,7 +37,10 @@ TEST_P(DamagedStateTest, StartsAfresh) {
 
 const DamageCase kDamageCases[] = {
     {"Empty", [](const QByteArray&) { return QByteArray(); }},
-    {"Garbage", [](const QByteArray&) { return QByteArray("\x00\xff\x13 not a state\n", 18); }},
+    {"Garbage", [](const QByteArray&) {
+       static constexpr char kGarbage[] = "\x00\xff\x13 not a state\n";
+       return QByteArray(kGarbage, sizeof kGarbage - 1);
+     }},
     {"CutInHalf", [](const QByteArray& s) { return s.left(s.size() / 2); }},
     {"VolumeOutOfSteps", [](const QByteArray& s) { return QByteArray(s).replace("volume=70", "volume=75"); }},
     {"UnknownTransport", [](const QByteArray& s) { return QByteArray(s).replace("transport=playing", "transport=x"); }},

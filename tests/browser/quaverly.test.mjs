@@ -1,0 +1,13 @@
+// Quaverly's pages driven in a real browser. One Chromium serves every suite.
+import { after } from 'node:test';
+import { closeBrowser } from './support/browser.mjs';
+import './suites/control-bar.mjs';
+import './suites/fancy-map.mjs';
+import './suites/simple.mjs';
+import './suites/playlists.mjs';
+import './suites/search.mjs';
+import './suites/browse.mjs';
+import './suites/preferences.mjs';
+import './suites/login.mjs';
+
+after(closeBrowser);

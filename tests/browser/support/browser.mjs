@@ -1,0 +1,43 @@
+// One headless Chromium from the system for the whole run; each suite gets a fresh
+// context (its own cookies), so one browser's login never admits another.
+import { chromium } from 'playwright-core';
+import { mkdir } from 'node:fs/promises';
+import path from 'node:path';
+import { screenshotDir } from './paths.mjs';
+
+const CHROMIUM = process.env.QUAVERLY_CHROMIUM || '/usr/bin/chromium';
+// Run as root on a machine without a GPU or outside network: no sandbox, and none of
+// Chromium's own background traffic.
+const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+let launched;
+
+// Playwright gives the browser a fresh profile folder of its own in the temporary folder.
+export function browser() {
+  launched ??= chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
+  return launched;
+}
+
+export async function closeBrowser() {
+  if (launched) await (await launched).close();
+  launched = undefined;
+}
+
+export async function newPage() {
+  const context = await (await browser()).newContext({ viewport: { width: 800, height: 700 } });
+  context.setDefaultTimeout(10_000);
+  return context.newPage();
+}
+
+export async function saveScreenshot(page, name) {
+  await mkdir(screenshotDir, { recursive: true });
+  await page.screenshot({ path: path.join(screenshotDir, `${name}.png`), fullPage: true });
+}
