@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quaverly needs to build and run, when missing; with
 # --tests, also what the tests need beyond the build: clang for the fuzz targets,
-# Chromium and playwright-core (npm) for the browser tests.
+# Chromium and playwright-core (npm) for the browser tests, a real MPD and the tools
+# that make tagged audio files for the MPD player's tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -10,12 +11,12 @@ packages=(
   qt6-base-dev libsqlite3-dev libpugixml-dev zlib1g-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core curl
-  libmpdclient-dev mpd sox flac vorbis-tools opus-tools ffmpeg
+  libmpdclient-dev
 )
 tests=false
 if [ "${1:-}" = --tests ]; then
   tests=true
-  packages+=(clang libclang-rt-14-dev chromium)
+  packages+=(clang libclang-rt-14-dev chromium mpd sox flac vorbis-tools opus-tools ffmpeg)
 fi
 
 missing=()
