@@ -59,6 +59,7 @@ bool RequestHandler::TCPSocket1_DataAvailable(const QByteArray& request) {
 void RequestHandler::handle(const QByteArray& request) {
   modMain.dtNow = QDateTime::currentDateTime();
   Status("Received request");
+  window1.handlingAnImage = false;
   modMain.queryresult.clear();
   modMain.querytype.clear();
   RequestContext ctx;
