@@ -223,8 +223,7 @@ TEST_F(ListenerTest, InterleavedClientsAreServedInOrderOfCompletionWithTheirLine
   qvtest::spin(30);
   for (int i = kClients - 1; i >= 0; --i) {  // and they finish in reverse order
     clients[size_t(i)]->write(QByteArray::number(i) + " HTTP/1.1\r\n\r\n");
-    clients[size_t(i)]->flush();
-    qvtest::spin(30);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return requests_.size() == kClients - i; }));
   }
   ASSERT_TRUE(qvtest::waitUntil([&] {
     return std::all_of(replies.begin(), replies.end(), [](const QByteArray& r) { return r == kResponse; });
