@@ -5,7 +5,7 @@
 #include <cstdio>
 
 void ActivityLog::Status(const QString& message) {
-  statusDate = QDateTime::currentDateTime();
+  statusDate = QDateTime::currentMSecsSinceEpoch();
   if (lines_.size() >= kMaxLines || numevents >= kMaxLines) {
     if (lines_.size() > kMaxLines - 1) lines_.removeAt(kMaxLines - 1);
     numevents = 0;
@@ -95,12 +95,14 @@ QString logTimeText(const QDateTime& when) {
   return systemLocale().toString(when.time(), QLocale::ShortFormat);
 }
 
-QString logStamp(const QDateTime& when) {
-  // Every request logs several lines within the same second: format each second once.
+QString logStamp(qint64 msecsSinceEpoch) {
+  // Every request logs several lines within the same second: convert to local time and
+  // format once a second, not once a line.
   static qint64 lastSecond = -1;
   static QString lastStamp;
-  const qint64 second = when.toSecsSinceEpoch();
+  const qint64 second = msecsSinceEpoch / 1000;
   if (second != lastSecond) {
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(second);
     lastStamp = "[" + systemLocale().toString(when.date(), QLocale::ShortFormat) + " " +
                 logTimeText(when) + "] ";
     lastSecond = second;

@@ -37,7 +37,7 @@ class ActivityLog : public QObject {
 
   QStringList lines_;
   int numevents = 0;
-  QDateTime statusDate;
+  qint64 statusDate = 0;  // the moment of the last line, in ms since the epoch
   qint64 linesLogged_ = 0;
   int clears_ = 0;
   bool echo_ = true;
@@ -69,7 +69,7 @@ class ActivityLogModel : public QAbstractListModel {
 ActivityLog& activityLog();
 
 // "[" + short date + " " + short time + "] ": the prefix of every log line.
-QString logStamp(const QDateTime& when);
+QString logStamp(qint64 msecsSinceEpoch);
 // The time-of-day text of log lines, also used by the page greeting.
 QString logTimeText(const QDateTime& when);
 

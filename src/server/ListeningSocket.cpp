@@ -14,7 +14,7 @@ struct ListeningSocket::Connection {
   QByteArray received;
   QByteArray request;     // set once complete
   bool complete = false;  // no more bytes are read after the request
-  QDateTime connectedAt;
+  qint64 connectedAt = 0;  // ms since the epoch
   QElapsedTimer quietFor;  // since the last bytes arrived
 };
 
@@ -100,7 +100,7 @@ void ListeningSocket::accept() {
     auto owned = std::make_unique<Connection>();
     Connection* c = owned.get();
     c->socket = socket;
-    c->connectedAt = QDateTime::currentDateTime();
+    c->connectedAt = QDateTime::currentMSecsSinceEpoch();
     c->quietFor.start();
     c->idleTimer = new QTimer(socket);
     c->idleTimer->setSingleShot(true);

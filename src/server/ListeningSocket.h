@@ -65,7 +65,7 @@ class ListeningSocket : public QObject {
   void Write(const QByteArray& bytes);
   QString RemoteAddress() const;
   // When the connection that the last Connected or Error signal was about connected.
-  QDateTime connectedAt() const { return eventConnectedAt_; }
+  QDateTime connectedAt() const { return QDateTime::fromMSecsSinceEpoch(eventConnectedAt_); }
 
  signals:
   void Connected();
@@ -92,7 +92,7 @@ class ListeningSocket : public QObject {
   Connection* serving_ = nullptr;
   bool nextScheduled_ = false;
   QTimer sendTimer_;
-  QDateTime eventConnectedAt_;
+  qint64 eventConnectedAt_ = 0;  // ms since the epoch
   Handler handler_;
   int idleTimeoutMs_ = kIdleTimeoutMs;
   int sendTimeoutMs_ = kSendTimeoutMs;

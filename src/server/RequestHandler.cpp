@@ -76,7 +76,7 @@ void RequestHandler::handle(const QByteArray& request) {
   modMain.queryresult.clear();
   modMain.querytype.clear();
   RequestContext ctx;
-  ctx.greetingTime = QDateTime::currentDateTime();
+  ctx.greetingTime = modMain.dtNow;  // the same moment: one clock reading per request
   ctx.requestText = text::fromRequestEncoding(request);
   ctx.clientAddress = TCPSocket1.RemoteAddress();
   window1.isIE5 = ctx.contains("MSIE 5");

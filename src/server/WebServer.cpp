@@ -84,7 +84,7 @@ void WebServer::ServerStatus(const QString& state) {
 
 void WebServer::TCPSocket1_Connected() {
   Status("Client connected");
-  connStartTime = QDateTime::currentDateTime();
+  connStartTime = TCPSocket1.connectedAt();
 }
 
 bool WebServer::TCPSocket1_SendProgress(qint64 bytesSent, qint64 bytesLeft) {
