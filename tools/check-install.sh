@@ -2,7 +2,7 @@
 # Installs Quaverly from a build folder into a temporary prefix, checks that every file a
 # desktop install needs is there, then starts the installed program (offscreen, in a
 # private home) on a free loopback port and shows that it serves its pictures and reaches
-# its player scripts from the installed share/quaverly folder.
+# its built-in player, served, from the installed share/quaverly/players folder.
 #   tools/check-install.sh [build folder]      (default: build)
 set -euo pipefail
 
@@ -26,7 +26,8 @@ expect_file() { [ -f "$1" ] || fail "missing $1"; pass "${1#"$prefix"/}"; }
 expect_program() { [ -x "$1" ] || fail "not executable: $1"; pass "${1#"$prefix"/}"; }
 
 expect_program "$prefix/bin/quaverly"
-for script in itunes qvresults plcontrol; do expect_program "$share/quaverly/scripts/$script"; done
+for script in itunes qvresults plcontrol serve; do expect_program "$share/quaverly/players/builtin/$script"; done
+expect_file "$share/quaverly/players/builtin/displayname"
 for picture in ilogo.gif eclairs.jpg middle.png middle_bar.png title.png; do
   expect_file "$share/quaverly/images/$picture"
 done
@@ -88,8 +89,10 @@ pass "serves /images/title.png from share/quaverly/images"
 
 curl -s --max-time 15 -o "$work/show.html" "$url/show"
 grep -q "Not playing.  Please click play/pause." "$work/show.html" ||
-  { cat "$work/log.txt" >&2; fail "/show did not reach the installed player script"; }
-pass "answers /show through share/quaverly/scripts/itunes"
+  { cat "$work/log.txt" >&2; fail "/show did not reach the installed player"; }
+pass "answers /show through share/quaverly/players/builtin"
+pgrep -f "$share/quaverly/players/builtin/serve" >/dev/null || fail "the built-in player is not served"
+pass "the built-in player runs served"
 
 kill "$pid"
 wait "$pid" 2>/dev/null || true

@@ -61,6 +61,8 @@ cat > "$root/config/Quaverly/Quaverly.plist" <<PLIST
 	<string>$library</string>
 	<key>BrowseMode</key>
 	<string>genre</string>
+	<key>Player</key>
+	<string>builtin</string>
 </dict>
 </plist>
 PLIST

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the property-list reader (src/plist) under AddressSanitizer and UBSan, seeded by
-# the real files in ../shared/fixtures/plist:
+# our own files in tests/fixtures/plist and, when they are there, the real-world samples in
+# $QUAVERLY_SAMPLES/plist (default ../shared/fixtures/plist beside the project):
 #   1. libFuzzer (tests/plist/fuzz_plist_reader.cpp) for RUNS inputs;
 #   2. the same check over RUNS inputs mutated by tests/plist/PlistMutator.h (fixed seed).
 # usage: tools/fuzz-plist.sh [RUNS]   (default 200000; needs clang++ and Qt 6 Core)
@@ -8,9 +9,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-200000}"
 out="$root/build/fuzz-plist"
-fixtures="${QV_PLIST_FIXTURES:-$root/../shared/fixtures/plist}"
+seeds=("$root/tests/fixtures/plist")
+samples="${QUAVERLY_SAMPLES:-$root/../shared/fixtures}/plist"
+if [ -d "$samples" ]; then seeds+=("$samples"); else echo "== no samples in $samples: our own fixtures only"; fi
 mkdir -p "$out/corpus" "$out/crashes"
-cp "$fixtures"/*.plist "$out/corpus/"
+for folder in "${seeds[@]}"; do cp "$folder"/*.plist "$out/corpus/"; done
 
 qt="$(pkg-config --cflags --libs Qt6Core)"
 srcs=("$root"/src/plist/*.cpp)
@@ -55,5 +58,5 @@ ASAN_OPTIONS=detect_leaks=1 "$out/fuzz_plist_reader" "$out/corpus" -dict="$out/p
 test "${PIPESTATUS[0]}" -eq 0
 
 echo "== mutated fixtures, $runs inputs"
-"$out/mutate_plist_reader" "$fixtures" "$runs" | tail -1
+"$out/mutate_plist_reader" "$runs" "${seeds[@]}" | tail -1
 echo "== no crash, no sanitizer report"

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libsqlite3-dev libpugixml-dev zlib1g-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core curl
+  libmpdclient-dev mpd sox flac vorbis-tools opus-tools ffmpeg
 )
 
 missing=()

@@ -1,10 +1,17 @@
 // Imports a library export and reports: the import's duration from "Starting Thread" to
-// "Database searches are available", peak memory against the file's size, the longest
-// lateness of a 5 ms timer while the import runs, and the time of searches afterwards.
+// "Database searches are available" and the part of it that builds the search index,
+// peak memory against the file's size, the longest lateness of a 5 ms timer while the
+// import runs, the database's size and the search index's part of it, and the time of
+// whole "/search.qv" requests afterwards, as a browser sends them to the headless core's
+// real listener in this process (page 1, 20 per page, without the search-results
+// playlist): first with the search index, then with it dropped, as in a database from
+// before it.
 //
 //   tools/genlibrary.py --tracks 100000 --seed 7 -o /tmp/big.xml
 //   build/bench_db /tmp/big.xml
+#include <pthread.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,9 +19,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTcpSocket>
+#include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
@@ -22,7 +32,8 @@
 #include "app/ServerWindowState.h"
 #include "db/DatabaseOperations.h"
 #include "db/LibraryImport.h"
-#include "db/Queries.h"
+#include "db/QueryConnection.h"
+#include "db/Sqlite.h"
 #include "player/Scripts.h"
 
 namespace {
@@ -33,15 +44,107 @@ double peakRssMiB() {
   return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-double searchMs(const QString& term, const QString& type) {
-  QElapsedTimer clock;
-  clock.start();
-  modMain.TrackArray.clear();
-  modMain.TrackCount = 0;
-  modMain.queryresult.clear();
-  modMain.queryparm2 = QStringLiteral("pageone");
-  DBQuerySearchTrack(term, type);
-  return double(clock.nsecsElapsed()) / 1e6;
+// One GET on its own connection, read to the end; empty when it was not answered.
+QByteArray fetch(quint16 port, const QByteArray& target) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  if (!socket.waitForConnected(5000)) return {};
+  socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  QByteArray reply;
+  while (socket.waitForReadyRead(10000)) reply += socket.readAll();
+  return reply;
+}
+
+struct SearchCase {
+  const char* kind;
+  const char* type;
+  const char* term;
+};
+
+// From common to absent, one and two letters, several words, accents and CJK.
+constexpr SearchCase kSearches[] = {
+    {"common", "name", "night"},      {"common", "name", "river"},
+    {"rare", "name", "morvin"},       {"rare", "name", "wesdri"},
+    {"absent", "name", "zzzq"},       {"accented", "name", "café"},
+    {"accented", "name", "ÜBER"},     {"CJK", "name", "夜の街"},
+    {"words", "name", "river glass"}, {"words", "name", "don’t let's"},
+    {"1 letter", "name", "e"},        {"1 letter", "name", "光"},
+    {"2 letters", "name", "an"},      {"2 letters", "name", "zq"},
+    {"common", "artist", "la"},       {"common", "album", "summer"},
+    {"common", "genre", "rock"},
+};
+constexpr int kRepeats = 5;
+
+struct SearchTiming {
+  int matches = 0;
+  double medianMs = 0, slowestMs = 0, serverCpuMs = 0;
+  bool answered = true;
+};
+
+// The server's event loop runs on the main thread: its processor time tells the work
+// a request costs apart from the other programs sharing the machine.
+clockid_t serverClock;
+
+double serverCpuMs() {
+  timespec now{};
+  clock_gettime(serverClock, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Requests every search of the table kRepeats times, on its own thread as a browser
+// would: the median and the slowest of each.
+std::vector<SearchTiming> timeSearches(quint16 port) {
+  std::vector<SearchTiming> timings;
+  for (const SearchCase& c : kSearches) {
+    const QByteArray target = "/search.qv?search=" + QUrl::toPercentEncoding(QString::fromUtf8(c.term)) +
+                              "&type=" + c.type + "&startp=1";
+    SearchTiming timing;
+    std::vector<double> ms;
+    const double cpuBefore = serverCpuMs();
+    for (int run = 0; run < kRepeats; ++run) {
+      QElapsedTimer clock;
+      clock.start();
+      timing.answered = fetch(port, target).startsWith("HTTP/1.1 200 OK") && timing.answered;
+      ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    timing.serverCpuMs = (serverCpuMs() - cpuBefore) / kRepeats;
+    std::sort(ms.begin(), ms.end());
+    timing.medianMs = ms[kRepeats / 2];
+    timing.slowestMs = ms.back();
+    QMetaObject::invokeMethod(qApp, [&] { timing.matches = modMain.TrackCount; }, Qt::BlockingQueuedConnection);
+    timings.push_back(timing);
+  }
+  return timings;
+}
+
+void printSearches(const std::vector<SearchTiming>& indexed, const std::vector<SearchTiming>& scanned) {
+  std::printf("search: whole /search.qv request, page 1, 20 per page: median and slowest of %d, and\n"
+              "the server thread's mean processor time\n", kRepeats);
+  std::printf("  %-9s %-6s %-12s %8s %32s %32s\n", "kind", "type", "term", "matches", "with index",
+              "without index");
+  for (size_t i = 0; i < indexed.size(); ++i) {
+    const SearchCase& c = kSearches[i];
+    const SearchTiming &a = indexed[i], &b = scanned[i];
+    std::printf("  %-9s %-6s %s %8d %7.1f ms %7.1f ms %6.1f cpu %7.1f ms %7.1f ms %6.1f cpu%s%s\n", c.kind,
+                c.type, QString::fromUtf8(c.term).leftJustified(12).toUtf8().constData(), a.matches, a.medianMs,
+                a.slowestMs, a.serverCpuMs, b.medianMs, b.slowestMs, b.serverCpuMs, a.matches == b.matches ? "" : "  (match counts differ)",
+                a.answered && b.answered ? "" : "  (not answered)");
+  }
+}
+
+double searchIndexMiB() {
+  sqlite::Connection connection(db::databasePath(), false);
+  sqlite::Statement size(connection, "select sum(pgsize) from dbstat where name like 'TrackSearch%'");
+  return size.step() ? size.row().text(0).toDouble() / (1024.0 * 1024.0) : 0.0;
+}
+
+// Leaves the database as one from before the search index: searches read every track.
+void dropSearchIndex() {
+  {
+    sqlite::Connection connection(db::databasePath(), false);
+    connection.exec("drop table if exists TrackSearchIndex; drop table if exists TrackSearch");
+  }
+  DBOpen();
 }
 
 // A browser asking for "/show" every 10 ms while the import runs, on its own thread with
@@ -86,6 +189,7 @@ class ShowRequester {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  pthread_getcpuclockid(pthread_self(), &serverClock);
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench_db <library export>\n");
     return 2;
@@ -99,11 +203,14 @@ int main(int argc, char** argv) {
   window1.dbStartRecord = 1;
 
   QElapsedTimer importClock;
-  qint64 importNs = -1;
+  qint64 importNs = -1, indexStartNs = 0, indexNs = 0;
   QObject::connect(&activityLog(), &ActivityLog::lineAdded, [&](const QString& line) {
     if (line.endsWith("] Starting Thread")) importClock.start();
     if (qEnvironmentVariableIsSet("QV_BENCH_STEPS"))
       std::printf("%8.3f s  %s\n", double(importClock.nsecsElapsed()) / 1e9, qPrintable(line));
+    if (line.endsWith("] DBLoad: Artist Name index created")) indexStartNs = importClock.nsecsElapsed();
+    if (line.endsWith("] DBLoad: Database update complete.  Committing and closing database..."))
+      indexNs = importClock.nsecsElapsed() - indexStartNs;
     if (line.endsWith("] DBLoad: Database searches are available")) importNs = importClock.nsecsElapsed();
   });
 
@@ -126,6 +233,8 @@ int main(int argc, char** argv) {
   modMain.ipaddress = QStringLiteral("127.0.0.1");
   modMain.listenport = 18000 + int(QCoreApplication::applicationPid() % 1000);
   modMain.blPlain = true;
+  // The search-results playlist builder runs after the page is sent and is not timed.
+  modMain.blNoQVSR = true;
   core.server.bbStart_Action();
   itunes({"playpause", "x", "x", "itunes"});
   std::unique_ptr<ShowRequester> browser;
@@ -139,6 +248,7 @@ int main(int argc, char** argv) {
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (db::importRunning()) return;
+    poll.stop();
     tick.stop();
     if (browser) browser->stop();
     app.quit();
@@ -157,11 +267,19 @@ int main(int argc, char** argv) {
   std::printf("peak memory (max RSS) %.1f MiB = %.2f x the file\n", peak, peak / fileMiB);
   std::printf("longest loop wait    %.1f ms\n", double(worstLateNs) / 1e6);
   std::printf("/show during import  %d answered, slowest %.1f ms\n", browser->answered(), browser->slowestMs());
-  const std::pair<const char*, const char*> searches[] = {
-      {"love", "name"}, {"the", "artist"}, {"e", "name"}, {"e", "album"}, {"rock", "genre"}, {"zzzq", "name"}};
-  for (const auto& [term, type] : searches) {
-    const double ms = searchMs(term, type);
-    std::printf("search %-6s %-6s %7.1f ms (%d matches)\n", type, term, ms, modMain.TrackCount);
-  }
+  std::printf("  of which search index %.2f s\n", double(indexNs) / 1e9);
+  std::printf("database file        %.1f MiB, of which search index %.1f MiB\n",
+              double(QFileInfo(db::databasePath()).size()) / (1024.0 * 1024.0), searchIndexMiB());
+  const quint16 port = quint16(modMain.listenport);
+  std::vector<SearchTiming> indexed, scanned;
+  std::thread client([&] {
+    indexed = timeSearches(port);
+    QMetaObject::invokeMethod(qApp, &dropSearchIndex, Qt::BlockingQueuedConnection);
+    scanned = timeSearches(port);
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit);
+  });
+  app.exec();
+  client.join();
+  printSearches(indexed, scanned);
   return 0;
 }

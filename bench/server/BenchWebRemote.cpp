@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
 
   // A lean canned player: one shell builtin per call, so the figures show the server.
   const QString fake = sandbox.path() + "/fake";
-  writeScript(fake + "/scripts/itunes", "#!/bin/sh\nprintf '%s\\n' '" + kCannedShow + "'\n");
-  writeScript(fake + "/scripts/oneline", "#!/bin/sh\necho one line\n");
+  writeScript(fake + "/players/builtin/itunes", "#!/bin/sh\nprintf '%s\\n' '" + kCannedShow + "'\n");
+  writeScript(fake + "/players/builtin/oneline", "#!/bin/sh\necho one line\n");
   QDir().mkpath(fake + "/images");
   for (const char* picture : {"ilogo.gif", "eclairs.jpg", "middle.png", "middle_bar.png", "title.png"})
     QFile::link(QStringLiteral(QV_BUILD_DIR "/images/") + picture, fake + "/images/" + picture);

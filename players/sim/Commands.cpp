@@ -6,6 +6,7 @@
 #include <charconv>
 #include <optional>
 
+#include "CallWords.h"
 #include "CoverArt.h"
 #include "Files.h"
 #include "Replies.h"
@@ -19,16 +20,10 @@ namespace {
 
 using Args = std::vector<std::string_view>;
 
-std::string_view arg(const Args& args, size_t i) { return i < args.size() ? args[i] : std::string_view(); }
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
-std::string noPlaylist(std::string_view id) { return "There is no playlist with the id " + std::string(id) + "."; }
-std::string noTrack(std::string_view id) { return "There is no track with the id " + std::string(id) + "."; }
+using qvplayer::arg;
+using qvplayer::lower;
+using qvplayer::noPlaylist;
+using qvplayer::noTrack;
 
 // The current playlist with the clock brought up to now. A state that no longer
 // fits the library (the track or the playlist is gone) stops the player.
@@ -59,7 +54,8 @@ std::string_view coverFor(Session& s, const TrackView& track) {
   const std::string path = s.env().tempDir + "/" + std::string(kArtFileName);
   PlayerState& st = s.state();
   if (st.artTrackId != track.id || ::access(path.c_str(), R_OK) != 0) {
-    if (!makeFolders(s.env().tempDir) || !writeFileAtomically(path, coverPng(track.album))) return {};
+    if (!qvplayer::makeFolders(s.env().tempDir) || !qvplayer::writeFileAtomically(path, coverPng(track.album)))
+      return {};
     st.artTrackId = track.id;
   }
   return kArtFileName;
@@ -121,6 +117,30 @@ std::string changeVolume(Session& s, int delta) {
   PlayerState& st = s.state();
   st.volume = std::clamp(st.volume + delta, 0, 100);
   return volumeReply(st);
+}
+
+std::string setVolume(Session& s, std::string_view text) {
+  int volume = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), volume);
+  if (ec != std::errc() || end != text.data() + text.size()) return "Volume takes a number from 0 to 100.";
+  s.state().volume = (std::clamp(volume, 0, 100) + 5) / 10 * 10;  // the player's steps of 10
+  return volumeReply(s.state());
+}
+
+// Transport, volume, shuffle and repeat, each followed by the separator.
+std::string stateReply(Session& s) {
+  if (s.state().transport != Transport::Stopped) settle(s);  // a track may have ended meanwhile
+  const PlayerState& st = s.state();
+  static constexpr const char* kTransport[] = {"stopped", "playing", "paused"};
+  static constexpr const char* kRepeat[] = {"off", "all", "one"};
+  std::string out;
+  for (const std::string& field : {std::string(kTransport[static_cast<int>(st.transport)]), std::to_string(st.volume),
+                                   std::string(st.shuffle ? "true" : "false"),
+                                   std::string(kRepeat[static_cast<int>(st.repeat)])}) {
+    out += field;
+    out += kSeparator;
+  }
+  return out;
 }
 
 std::string toggleMute(Session& s) {
@@ -221,6 +241,9 @@ std::string itunes(Session& s, const Args& args) {
   if (word == "currentsongid") return currentSongId(s);
   if (word == "listpl") return listPlaylists(s, arg(args, 3));
   if (word == "search") return search(s, arg(args, 1), arg(args, 2), arg(args, 3));
+  if (word == "libraryfile") return s.env().libraryPath;
+  if (word == "state") return stateReply(s);
+  if (word == "setvolume") return setVolume(s, arg(args, 1));
   return "Unknown command: " + std::string(arg(args, 0));
 }
 

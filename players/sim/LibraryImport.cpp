@@ -75,7 +75,7 @@ void readTrack(PlistReader& in, Draft& d) {
     const std::string value = in.readText();
     const std::string_view text = trimmed(value);
     t.text[f] = d.strings.add(text);
-    t.folded[f] = d.strings.add(foldForSearch(text));
+    t.folded[f] = d.strings.add(qvplayer::foldForSearch(text));
   };
   in.enter();
   while (in.nextKey(key)) {
@@ -275,7 +275,7 @@ void buildLibraryCache(const std::string& libraryPath, uint64_t librarySize, int
   }
   if (d.master == UINT32_MAX) addLibraryPlaylist(d);
 
-  if (!writeFileAtomically(cachePath, serialize(d, libraryPath, librarySize, libraryMtimeNs)))
+  if (!qvplayer::writeFileAtomically(cachePath, serialize(d, libraryPath, librarySize, libraryMtimeNs)))
     throw LibraryError("Cannot write the library cache " + cachePath + ".");
 }
 

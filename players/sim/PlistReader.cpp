@@ -41,7 +41,7 @@ std::string decodeEntities(std::string_view text) {
         }
         cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
       }
-      appendUtf8(out, cp > 0x10FFFF ? 0xFFFD : cp);
+      qvplayer::appendUtf8(out, cp > 0x10FFFF ? 0xFFFD : cp);
     } else {
       out.append(text.substr(i, semi - i + 1));
     }

@@ -8,7 +8,7 @@ namespace qvsim {
 std::string nowPlayingReply(const TrackView& track, const Playlist& playlist, int64_t elapsedMs,
                             std::string_view artFile) {
   const uint32_t length = track.totalMs ? track.totalMs : kDefaultTrackMs;
-  const std::string time = minutesSeconds(elapsedMs) + " / " + minutesSeconds(length);
+  const std::string time = qvplayer::minutesSeconds(elapsedMs) + " / " + qvplayer::minutesSeconds(length);
   const std::string year = track.year ? std::to_string(track.year) : std::string();
   std::string out;
   for (std::string_view field : {track.artist, track.name, track.album, track.genre, std::string_view(year),
@@ -22,21 +22,21 @@ std::string nowPlayingReply(const TrackView& track, const Playlist& playlist, in
 
 void appendListingLine(std::string& out, std::string_view playlistId, const TrackView& track) {
   out += "<a href=\"/playsong.qv?plid=";
-  out += percentEncode(playlistId);
+  out += qvplayer::percentEncode(playlistId);
   out += "&tid=";
-  out += percentEncode(track.id);
+  out += qvplayer::percentEncode(track.id);
   out += "\">";
-  out += htmlEscape(track.artist);
+  out += qvplayer::htmlEscape(track.artist);
   out += " - ";
-  out += htmlEscape(track.name);
+  out += qvplayer::htmlEscape(track.name);
   out += "</a>";
   out += kSeparator;
 }
 
 void appendPlaylistEntry(std::string& out, std::string_view id, std::string_view name) {
-  out += percentEncode(id);
+  out += qvplayer::percentEncode(id);
   out += "\"\\>";
-  out += htmlEscape(name);
+  out += qvplayer::htmlEscape(name);
   out += kSeparator;
 }
 

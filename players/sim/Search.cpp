@@ -10,7 +10,7 @@ namespace qvsim {
 namespace {
 
 cache::Field fieldNamed(std::string_view field) {
-  const std::string f = foldForSearch(field);
+  const std::string f = qvplayer::foldForSearch(field);
   if (f == "artist") return cache::Artist;
   if (f == "album") return cache::Album;
   if (f == "genre") return cache::Genre;
@@ -22,7 +22,7 @@ cache::Field fieldNamed(std::string_view field) {
 std::vector<uint32_t> searchLibrary(const Library& lib, std::string_view term, std::string_view field) {
   std::string spaced(term);
   std::replace(spaced.begin(), spaced.end(), '+', ' ');
-  const std::string wanted = foldForSearch(spaced);
+  const std::string wanted = qvplayer::foldForSearch(spaced);
   const auto first = wanted.find_first_not_of(' ');
   std::vector<uint32_t> found;
   if (first == std::string::npos) return found;

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,9 +37,18 @@ Environment Environment::fromProcess() {
           envOr("QUAVERLY_DATA", dataHome + "/Quaverly")};
 }
 
-Session::Session(Environment env, int64_t nowMs) : env_(std::move(env)), nowMs_(nowMs) {
+// The version of a file now; all zero when it is missing.
+FileVersion versionOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+Session::Session(Environment env, int64_t nowMs, Memo* memo)
+    : env_(std::move(env)), nowMs_(nowMs), memo_(memo ? *memo : ownMemo_) {
   // A missing or damaged state file means a fresh player; the next save replaces it.
-  const auto text = readWholeFile(statePath());
+  const auto text = qvplayer::readWholeFile(statePath());
   if (const auto parsed = text ? parseState(*text) : std::nullopt) {
     state_ = *parsed;
     saved_ = state_;
@@ -48,11 +58,19 @@ Session::Session(Environment env, int64_t nowMs) : env_(std::move(env)), nowMs_(
 }
 
 const Library& Session::library() {
-  if (!library_) {
-    makeFolders(env_.dataDir);
-    library_.emplace(Library::open(env_.libraryPath, env_.dataDir));
+  // Checked once per call, so that a reference handed out stays valid for the call.
+  if (libraryChecked_) return *memo_.library;
+  const FileVersion version = versionOf(env_.libraryPath);
+  if (!memo_.library || memo_.libraryPath != env_.libraryPath || memo_.libraryVersion != version) {
+    memo_.library.reset();
+    qvplayer::makeFolders(env_.dataDir);
+    memo_.library.emplace(Library::open(env_.libraryPath, env_.dataDir));
+    memo_.libraryPath = env_.libraryPath;
+    memo_.libraryVersion = version;
+    memo_.results.reset();  // its track indices belong to the library they were read with
   }
-  return *library_;
+  libraryChecked_ = true;
+  return *memo_.library;
 }
 
 std::optional<Playlist> Session::findPlaylist(const std::string& id) {
@@ -75,13 +93,21 @@ std::optional<Playlist> Session::currentPlaylist() {
   return findPlaylist(state_.playlistId);
 }
 
-const std::optional<Session::Results>& Session::results() {
-  if (results_) return *results_;
-  results_.emplace();
-  const auto text = readWholeFile(resultsPath());
-  if (!text) return *results_;
-  const Library& lib = library();
-  Results r;
+const std::optional<SearchResults>& Session::results() {
+  auto& cached = memo_.results;
+  const FileVersion version = versionOf(resultsPath());
+  if (version == FileVersion{}) {  // no search results yet: no need for the library
+    cached.emplace();
+    memo_.resultsVersion = version;
+    return *cached;
+  }
+  const Library& lib = library();  // first: a changed library drops the cached indices
+  if (cached && memo_.resultsVersion == version) return *cached;
+  cached.emplace();
+  memo_.resultsVersion = version;
+  const auto text = qvplayer::readWholeFile(resultsPath());
+  if (!text) return *cached;
+  SearchResults r;
   size_t pos = 0;
   bool first = true;
   while (pos < text->size()) {
@@ -96,8 +122,8 @@ const std::optional<Session::Results>& Session::results() {
     }
     pos = end + 1;
   }
-  if (!r.id.empty()) results_->emplace(std::move(r));
-  return *results_;
+  if (!r.id.empty()) cached->emplace(std::move(r));
+  return *cached;
 }
 
 std::optional<std::string> Session::resultsId() {
@@ -121,9 +147,10 @@ std::string Session::newResults(const std::vector<uint32_t>& trackIndices) {
   }
   std::string text = id + '\n';
   for (uint32_t index : trackIndices) text += std::to_string(lib.track(index).id) + '\n';
-  makeFolders(env_.dataDir);
-  writeFileAtomically(resultsPath(), text);
-  results_.emplace(Results{id, trackIndices});
+  qvplayer::makeFolders(env_.dataDir);
+  qvplayer::writeFileAtomically(resultsPath(), text);
+  memo_.results.emplace(SearchResults{id, trackIndices});
+  noteResultsWritten();
   return id;
 }
 
@@ -135,13 +162,16 @@ void Session::appendResult(uint32_t trackIndex) {
     [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
     ::close(fd);
   }
-  (*results_)->tracks.push_back(trackIndex);
+  (*memo_.results)->tracks.push_back(trackIndex);
+  noteResultsWritten();
 }
+
+void Session::noteResultsWritten() { memo_.resultsVersion = versionOf(resultsPath()); }
 
 void Session::save() {
   if (state_ == saved_) return;
-  makeFolders(env_.dataDir);
-  if (writeFileAtomically(statePath(), serializeState(state_))) saved_ = state_;
+  qvplayer::makeFolders(env_.dataDir);
+  if (qvplayer::writeFileAtomically(statePath(), serializeState(state_))) saved_ = state_;
 }
 
 }  // namespace qvsim

@@ -19,9 +19,34 @@ struct Environment {
   static Environment fromProcess();
 };
 
+// The search-results playlist as the player keeps it.
+struct SearchResults {
+  std::string id;
+  std::vector<uint32_t> tracks;  // library track indices
+};
+
+// Identifies one version of a file: a served player trusts what it read before while
+// the file still has it.
+struct FileVersion {
+  uint64_t inode = 0, size = 0;
+  int64_t mtimeNs = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+
+// What a served player keeps between calls: the mapped library and the search results,
+// each with the file version it was read from. A call without one starts empty.
+struct Memo {
+  std::optional<Library> library;
+  std::string libraryPath;
+  FileVersion libraryVersion;
+  std::optional<std::optional<SearchResults>> results;  // outer: read yet
+  FileVersion resultsVersion;
+};
+
 class Session {
  public:
-  Session(Environment env, int64_t nowMs);
+  // memo: kept by a served player across calls; null for a single call.
+  Session(Environment env, int64_t nowMs, Memo* memo = nullptr);
 
   const Environment& env() const { return env_; }
   int64_t now() const { return nowMs_; }
@@ -47,18 +72,16 @@ class Session {
  private:
   std::string statePath() const { return env_.dataDir + "/player-state"; }
   std::string resultsPath() const { return env_.dataDir + "/player-results"; }
-  struct Results {
-    std::string id;
-    std::vector<uint32_t> tracks;
-  };
-  const std::optional<Results>& results();
+  const std::optional<SearchResults>& results();
+  void noteResultsWritten();
 
   Environment env_;
   int64_t nowMs_;
   PlayerState state_;
   PlayerState saved_;
-  std::optional<Library> library_;
-  std::optional<std::optional<Results>> results_;  // outer: read yet
+  Memo ownMemo_;
+  Memo& memo_;
+  bool libraryChecked_ = false;
 };
 
 }  // namespace qvsim

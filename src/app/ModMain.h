@@ -47,6 +47,10 @@ struct ModMain {
   QString browseMode;
   QString itunesfile;
 
+  // The player (persisted): empty or "builtin", an installed player's name, or the
+  // absolute path of a folder of scripts.
+  QString player;
+
   // Derived and application state.
   int dbLimit = 0;
   QString ServerStatus;

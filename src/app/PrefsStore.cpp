@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <vector>
 
 #include "app/ActivityLog.h"
-#include "app/MachineAddress.h"
 #include "app/ModMain.h"
 #include "app/Paths.h"
+#include "app/SettingsTable.h"
 #include "plist/Plist.h"
 
 namespace {
@@ -21,21 +23,33 @@ void callPrefsHTML() {
   if (prefsHTMLHook()) prefsHTMLHook()();
 }
 
-// The store's setters replace a key that the file holds with another type (a hand edit),
+// The store's setter replaces a key that the file holds with another type (a hand edit),
 // where the model's setter alone would refuse it and freeze the setting.
-void putString(plistDict& d, const QString& key, const QString& value) {
-  if (d.CheckType(key, "string") == 0) d.Remove(key);
-  d.SetString(key, value);
+void put(plistDict& d, const Setting& s, const QVariant& value) {
+  if (d.CheckType(s.key, s.plistType()) == 0) d.Remove(s.key);
+  std::visit([&](const auto& m) {
+    using T = std::remove_reference_t<decltype(modMain.*m.field)>;
+    if constexpr (std::is_same_v<T, QString>) d.SetString(s.key, value.toString());
+    else if constexpr (std::is_same_v<T, int>) d.SetInteger(s.key, value.toInt());
+    else d.SetBoolean(s.key, value.toBool());
+  }, s.members);
 }
 
-void putInteger(plistDict& d, const QString& key, int value) {
-  if (d.CheckType(key, "integer") == 0) d.Remove(key);
-  d.SetInteger(key, value);
+QVariant get(plistDict& d, const Setting& s) {
+  switch (s.members.index()) {
+    case 0: return d.GetString(s.key);
+    case 1: return d.GetInteger(s.key);
+    default: return d.GetBoolean(s.key);
+  }
 }
 
-void putBoolean(plistDict& d, const QString& key, bool value) {
-  if (d.CheckType(key, "boolean") == 0) d.Remove(key);
-  d.SetBoolean(key, value);
+// The rows in the order SetPrefs writes them.
+std::vector<const Setting*> inSaveOrder() {
+  std::vector<const Setting*> rows;
+  for (const Setting& s : settingsTable()) rows.push_back(&s);
+  std::sort(rows.begin(), rows.end(),
+            [](const Setting* a, const Setting* b) { return a->saveOrder < b->saveOrder; });
+  return rows;
 }
 
 // Saves modMain.Prefs; a failure is logged as an error line, never reported as saved.
@@ -60,28 +74,8 @@ void reopenForSaving() {
 }
 
 void writeFirstRunValues(plistDict& d) {
-  putString(d, "ListenIPAddress", machineAddress().value_or("127.0.0.1"));
-  putInteger(d, "ListenPort", 8080);
-  putBoolean(d, "FancyStyle", false);
-  putBoolean(d, "PlainStyle", true);
-  putBoolean(d, "TextOnlyStyle", false);
-  putBoolean(d, "SimpleHTMLStyle", false);
-  putBoolean(d, "PDAStyle", false);
-  putBoolean(d, "XMLStyle", false);
-  putBoolean(d, "AutoStart", false);
-  putBoolean(d, "AutoPlay", false);
-  putString(d, "Password", QString());
-  putBoolean(d, "DisplayArt", false);
-  putBoolean(d, "UseDB", true);
-  putBoolean(d, "AutoLoadDB", false);
-  putBoolean(d, "AutoLoadPL", false);
-  putBoolean(d, "PageResults", true);
-  putInteger(d, "ResultsPerPage", 20);
-  putBoolean(d, "AutoIPUpdate", false);
-  putBoolean(d, "NoQVSR", false);
-  putBoolean(d, "Polling", false);
-  putString(d, "iTunesFile", paths::defaultLibraryPath());
-  putString(d, "BrowseMode", "genre");
+  for (const Setting& s : settingsTable())
+    if (s.firstRun) put(d, s, s.firstRun());
 }
 
 }  // namespace
@@ -93,7 +87,6 @@ QString legacyPrefsFilePath() { return paths::preferencesFolder() + "/" + kLegac
 void setSetPrefsHTMLHook(std::function<void()> hook) { prefsHTMLHook() = std::move(hook); }
 
 bool GetPrefs() {
-  const QString defaultLibrary = paths::defaultLibraryPath();
   const QString current = prefsFilePath();
   const QString legacy = legacyPrefsFilePath();
 
@@ -111,65 +104,28 @@ bool GetPrefs() {
   }
 
   plistDict& d = modMain.Prefs->root();
-  modMain.ipaddress = d.GetString("ListenIPAddress");
-  modMain.listenport = d.GetInteger("ListenPort");
-  modMain.itunesfile = d.GetString("iTunesFile");
-  if (modMain.itunesfile.isEmpty()) modMain.itunesfile = defaultLibrary;
-  modMain.blfancy = d.GetBoolean("FancyStyle");
-  modMain.blTextOnly = d.GetBoolean("TextOnlyStyle");
-  modMain.blPlain = d.GetBoolean("PlainStyle");
-  modMain.blSimpleHTML = d.GetBoolean("SimpleHTMLStyle");
-  modMain.blXML = d.GetBoolean("XMLStyle");
-  modMain.autostart = d.GetBoolean("AutoStart");
-  modMain.blautoplay = d.GetBoolean("AutoPlay");
-  modMain.blDisplayArt = d.GetBoolean("DisplayArt");
-  modMain.password = d.GetString("Password");
-  modMain.blUseDB = d.GetBoolean("UseDB");
-  modMain.blAutoLoadDB = d.GetBoolean("AutoLoadDB");
-  modMain.blPageResults = d.GetBoolean("PageResults");
-  modMain.intResultsPerPage = d.GetInteger("ResultsPerPage");
-  if (modMain.intResultsPerPage == 0) modMain.intResultsPerPage = 10;
-  modMain.blPDA = d.GetBoolean("PDAStyle");
-  modMain.blAutoIPUpdate = d.GetBoolean("AutoIPUpdate");
-  modMain.blHideIT = d.GetBoolean("HideIT");
-  modMain.blHideQV = d.GetBoolean("HideQV");
-  modMain.blAutoLoadPL = d.GetBoolean("AutoLoadPL");
-  modMain.blNoQVSR = d.GetBoolean("NoQVSR");
-  modMain.blPolling = d.GetBoolean("Polling");
-  modMain.browseMode = d.GetString("BrowseMode");
+  for (const Setting& s : settingsTable()) {
+    QVariant value = get(d, s);
+    const bool empty = s.members.index() == 1 ? value.toInt() == 0 : value.toString().isEmpty();
+    if (s.whenEmpty && empty) value = s.whenEmpty();
+    s.storeIn(modMain, value);
+  }
   return false;
 }
 
-bool SetPrefs(const PrefsArgs& s) {
+bool SetPrefs(const PrefsArgs& args) {
   reopenForSaving();
   plistDict& d = modMain.Prefs->root();
-  putString(d, "ListenIPAddress", s.listenIPAddress);
-  putInteger(d, "ListenPort", s.listenPort);
-  putBoolean(d, "FancyStyle", s.fancyStyle);
-  putBoolean(d, "AutoStart", s.autoStart);
-  putBoolean(d, "PlainStyle", s.plainStyle);
-  putBoolean(d, "PDAStyle", s.pdaStyle);
-  putBoolean(d, "TextOnlyStyle", s.textOnlyStyle);
-  putBoolean(d, "SimpleHTMLStyle", s.simpleHTMLStyle);
-  putBoolean(d, "XMLStyle", s.xmlStyle);
-  putBoolean(d, "AutoPlay", s.autoPlay);
-  putString(d, "Password", s.password);
-  putBoolean(d, "DisplayArt", s.displayArt);
-  putString(d, "iTunesFile", s.iTunesFile);
-  putBoolean(d, "AutoLoadDB", s.autoLoadDB);
-  putBoolean(d, "AutoLoadPL", s.autoLoadPL);
-  putBoolean(d, "UseDB", s.useDB);
-  putBoolean(d, "PageResults", s.pageResults);
-  putInteger(d, "ResultsPerPage", s.resultsPerPage);
-  putBoolean(d, "AutoIPUpdate", s.autoIPUpdate);
-  putBoolean(d, "HideQV", s.hideQV);
-  putBoolean(d, "HideIT", s.hideIT);
-  putBoolean(d, "NoQVSR", s.noQVSR);
-  putBoolean(d, "Polling", s.polling);
-  putString(d, "BrowseMode", s.browseMode);
+  for (const Setting* s : inSaveOrder()) put(d, *s, s->argIn(args));
   savePrefs();
   callPrefsHTML();
   return false;
+}
+
+PrefsArgs prefsArgsFrom(const ModMain& record) {
+  PrefsArgs args;
+  for (const Setting& s : settingsTable()) s.storeArg(args, s.valueIn(record));
+  return args;
 }
 
 bool SetPrefs(const QString& listenIPAddress, int listenPort, bool fancyStyle, bool autoStart,
@@ -182,7 +138,7 @@ bool SetPrefs(const QString& listenIPAddress, int listenPort, bool fancyStyle, b
                             textOnlyStyle, autoPlay, password, displayArt, simpleHTMLStyle,
                             xmlStyle, iTunesFile, useDB, autoLoadDB, pageResults,
                             resultsPerPage, pdaStyle, autoIPUpdate, hideIT, hideQV, autoLoadPL,
-                            noQVSR, polling, browseMode});
+                            noQVSR, polling, browseMode, QString()});
 }
 
 bool UpdateIP() {
@@ -191,7 +147,7 @@ bool UpdateIP() {
   if (!QFileInfo::exists(legacy)) return true;  // the address lives in modMain for this run
   if (!QFileInfo(legacy).isFile()) return false;
   modMain.Prefs = std::make_shared<plist>(legacy);
-  putString(modMain.Prefs->root(), "ListenIPAddress", modMain.ipaddress);
+  put(modMain.Prefs->root(), *findSetting("ListenIPAddress"), modMain.ipaddress);
   savePrefs();  // a failed save is logged; it still counts as an update
   return true;
 }
@@ -199,14 +155,8 @@ bool UpdateIP() {
 bool WebSetPrefs() {
   reopenForSaving();
   plistDict& d = modMain.Prefs->root();
-  putBoolean(d, "FancyStyle", modMain.blfancy);
-  putBoolean(d, "PlainStyle", modMain.blPlain);
-  putBoolean(d, "PDAStyle", modMain.blPDA);
-  putBoolean(d, "DisplayArt", modMain.blDisplayArt);
-  putBoolean(d, "UseDB", modMain.blUseDB);
-  putBoolean(d, "PageResults", modMain.blPageResults);
-  putInteger(d, "ResultsPerPage", modMain.intResultsPerPage);
-  putString(d, "BrowseMode", modMain.browseMode);
+  for (const Setting& s : settingsTable())
+    if (s.web) put(d, s, s.valueIn(modMain));
   const bool saved = savePrefs();
   callPrefsHTML();
   return saved;

@@ -6,10 +6,12 @@
 #include <functional>
 #include <optional>
 
+struct ModMain;
+
 inline constexpr const char* kPrefsFileName = "Quaverly.plist";
 inline constexpr const char* kLegacyPrefsFileName = "Lanternfold.plist";
 
-// The 24 settings of SetPrefs, in the order of its arguments.
+// The settings of SetPrefs: its 24 arguments in their order, then the newer ones.
 struct PrefsArgs {
   QString listenIPAddress;  // 1
   int listenPort = 0;
@@ -35,13 +37,14 @@ struct PrefsArgs {
   bool noQVSR = false;
   bool polling = false;
   QString browseMode;  // 24
+  QString player;
 };
 
 // Reads the preferences into modMain (migrating "Lanternfold.plist", writing the
 // first-run values when there is no file). Always false; callers ignore it.
 bool GetPrefs();
 
-// Writes all 24 settings into "Lanternfold.plist" (re-opened, or "Quaverly.plist" when it
+// Writes all settings into "Lanternfold.plist" (re-opened, or "Quaverly.plist" when it
 // does not exist, so no other key is lost), then calls the SetPrefsHTML hook. Does not
 // change modMain's setting fields. Always false; callers ignore it.
 bool SetPrefs(const PrefsArgs& settings);
@@ -57,9 +60,12 @@ bool SetPrefs(const QString& listenIPAddress, int listenPort, bool fancyStyle, b
 bool UpdateIP();
 
 // The file half of the web settings route: re-opens the document as SetPrefs
-// does, writes the eight web-facing keys from modMain, saves, then calls the SetPrefsHTML
+// does, writes the web-facing keys from modMain, saves, then calls the SetPrefsHTML
 // hook. True when the file was saved (a failed save is also logged as an error line).
 bool WebSetPrefs();
+
+// The SetPrefs arguments that store the settings of a record as they are.
+PrefsArgs prefsArgsFrom(const ModMain& record);
 
 // The web preferences form rebuild (SetPrefsHTML) lives in a higher layer,
 // which installs it here. Empty: nothing is called.

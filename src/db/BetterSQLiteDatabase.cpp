@@ -3,9 +3,14 @@
 #include "app/ActivityLog.h"
 #include "db/SQLiteQueryResultHandler.h"
 #include "db/SearchFold.h"
+#include "db/SearchIndex.h"
 
-BetterSQLiteDatabase::BetterSQLiteDatabase(const QString& path) : sqlite::Connection(path, false) {
-  db::registerSearchFoldLower(handle());
+BetterSQLiteDatabase::BetterSQLiteDatabase(const QString& path)
+    : sqlite::Connection(path, false), searchIndex_(db::searchIndexUsable(*this)) {
+  db::registerSearchFold(handle(), "lower");
+  // A search reads its matches' rows all over the file: mapped into memory they cost no
+  // read call each. SQLite caps the size at what it was built to allow.
+  exec("pragma mmap_size = 2147483648");
 }
 
 void BetterSQLiteDatabase::SetQueryResultHandler(std::shared_ptr<SQLiteQueryResultHandler> handler) {

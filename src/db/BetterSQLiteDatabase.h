@@ -20,7 +20,10 @@ class BetterSQLiteDatabase : public sqlite::Connection {
                              const QVariantList& values = {});
   // One row: the stored handler's verdict; true stops the delivery.
   bool QueryResult(const sqlite::Row& row);
+  // Searches may use the search index (it was there and readable when opened).
+  bool hasSearchIndex() const { return searchIndex_; }
 
  private:
   std::shared_ptr<SQLiteQueryResultHandler> mQueryResultHandler;
+  bool searchIndex_ = false;
 };

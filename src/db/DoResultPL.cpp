@@ -1,5 +1,7 @@
 #include "db/DoResultPL.h"
 
+#include <QElapsedTimer>
+
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
 #include "db/BetterSQLiteDatabase.h"
@@ -11,6 +13,25 @@ namespace {
 QPointer<coop::Thread>& latestBuilder() {
   static QPointer<coop::Thread> thread;
   return thread;
+}
+
+std::weak_ptr<DoResultPL>& latestJob() {
+  static std::weak_ptr<DoResultPL> job;
+  return job;
+}
+
+// Only one builder runs: the one still running stops at its next yield, its rows left
+// for the new one to replace.
+void stopRunningBuilder() {
+  coop::Thread* thread = latestBuilder();
+  if (!thread || thread->isFinished() || thread->isCancelled()) return;
+  thread->cancel();
+  if (const std::shared_ptr<DoResultPL> job = latestJob().lock()) {
+    job->commit();
+    status("Stopped the Quaverly Search Results playlist at " + QString::number(job->added()) + " of " +
+               QString::number(job->trackCount()) + " results: a newer search replaces it",
+           true);
+  }
 }
 
 }  // namespace
@@ -54,6 +75,21 @@ void DoResultPL::DBQueryClearResults() {
   }
 }
 
+void DoResultPL::begin() {
+  const std::shared_ptr<BetterSQLiteDatabase> idb = connection();
+  if (idb && !inTransaction_ && idb->exec(QStringLiteral("BEGIN"))) {
+    inTransaction_ = true;
+    transactionAge_.start();
+  }
+}
+
+void DoResultPL::commit() {
+  if (!inTransaction_) return;
+  inTransaction_ = false;
+  // A connection closed or replaced meanwhile has already rolled back what it held.
+  if (const std::shared_ptr<BetterSQLiteDatabase> idb = connection()) idb->exec(QStringLiteral("COMMIT"));
+}
+
 coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   DoResultPL& job = *self;
   const QString id = qvresults({"createplaylist", "x"});
@@ -62,14 +98,32 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
     co_return;
   }
   status("Quaverly Search Results playlist created with ID:" + id, true);
+  // The rows go in transactions of up to kCommitEveryMs: a commit waits for the disk
+  // (tens of milliseconds), which once per track made a build take minutes and once per
+  // turn of the loop would hold up every page meanwhile. A newer search that stops this
+  // builder commits what it added (stopRunningBuilder).
+  job.begin();
   job.DBQueryClearResults();
   co_await coop::nextTurn();
   job.execute("Insert into PlayLists (Name,PlayListID) Values  ('Quaverly Search Results',?)", {id});
+  QElapsedTimer slice;
+  slice.start();
   for (const QString& track : job.tracks_) {
     qvresults({"addtoplaylist", track});
     job.execute("Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)", {track, id});
-    co_await coop::yield();
+    ++job.added_;
+    if (job.inTransaction_ && job.transactionAge_.elapsed() > kCommitEveryMs) {
+      job.commit();
+      job.begin();
+    }
+    // Short slices: a page takes several turns of the loop (connect, read, send, close),
+    // and each of them waits for the slice that is running.
+    if (slice.nsecsElapsed() > kSliceNs) {
+      co_await coop::nextTurn();
+      slice.restart();
+    }
   }
+  job.commit();
   status("Added " + QString::number(job.tracks_.size()) + " results to Quaverly Search Results playlist",
          true);
 }
@@ -79,8 +133,9 @@ void startResultPlaylist() {
   // Cleared here, not when the builder ends: a response that is sent before the next
   // request resets the flag must not start a second builder.
   modMain.blDoPlayList = false;
-  if (latestBuilder()) latestBuilder()->cancel();
+  stopRunningBuilder();
   auto builder = std::make_shared<DoResultPL>();
+  latestJob() = builder;
   status("Creating Quaverly Search Results playlist", true);
   latestBuilder() = coop::startDetached(DoResultPL::Run(std::move(builder)));
 }

@@ -2,6 +2,7 @@
 // The "Quaverly Search Results" playlist: after page 1 of a search has been sent, the
 // player gets a playlist of all its matches and the database a copy of it, so that the
 // playlist pages list it like any other.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
@@ -12,6 +13,12 @@ class BetterSQLiteDatabase;
 
 class DoResultPL {
  public:
+  // The longest a transaction of the builder stays open: meanwhile writers on other
+  // connections (a playlist reload) find the database locked.
+  static constexpr qint64 kCommitEveryMs = 1000;
+  // How long the builder runs between turns of the event loop.
+  static constexpr qint64 kSliceNs = 1'000'000;
+
   // Takes a copy of the search's track ids: a new search cannot change them mid-run.
   DoResultPL();
 
@@ -20,18 +27,30 @@ class DoResultPL {
   // Removes the previous search-results playlist's rows from the database.
   void DBQueryClearResults();
 
+  // Tracks added so far, of trackCount().
+  qsizetype added() const { return added_; }
+  qsizetype trackCount() const { return tracks_.size(); }
+  // Commits the rows added so far, when a transaction holds them.
+  void commit();
+
  private:
   // The query connection this builder started with, still open: the database half is
   // skipped once it has been closed or replaced (Load DB, reload, database off, Quit).
   std::shared_ptr<BetterSQLiteDatabase> connection() const;
   void execute(const QString& sql, const QVariantList& values) const;
+  // Opens a transaction on that connection (see commit()).
+  void begin();
 
   QStringList tracks_;
+  qsizetype added_ = 0;
+  bool inTransaction_ = false;
+  QElapsedTimer transactionAge_;
   std::weak_ptr<BetterSQLiteDatabase> idb_;
 };
 
 // Called when a response has been sent: starts a builder when the request asked for
-// one and the setting allows it. A newer builder cancels an older one at its next yield.
+// one and the setting allows it. A builder still running stops at its next yield, with a
+// log line.
 void startResultPlaylist();
 
 // The most recently started builder while it runs.

@@ -15,6 +15,7 @@
 #include "db/ImportError.h"
 #include "db/LibraryWalk.h"
 #include "db/QueryConnection.h"
+#include "db/SearchIndex.h"
 #include "db/Sqlite.h"
 
 namespace db {
@@ -96,6 +97,11 @@ bool LibraryImport::openImportConnection() {
     Status(plan_.openFailed);
     return false;
   }
+  // Index builds sort whole tables: with room in memory they sort without spilling to
+  // temporary files. A full import writes a new file that a failed run leaves to be
+  // rebuilt, so it need not wait for each step to reach the disk.
+  modMain.db->exec("pragma cache_size = -65536");
+  if (plan_.rebuild) modMain.db->exec("pragma synchronous = off");
   for (const QString& line : plan_.opened) Status(line);
   return true;
 }
@@ -179,6 +185,9 @@ coop::Task LibraryImport::Run(std::shared_ptr<LibraryImport> self) {
           job.plCount = walk.playlistCount();
           if (countPlaylists) progress.show(job.plCount);
         }
+        // Nothing reads the document after the walk: its memory goes before the indexes
+        // take theirs.
+        job.xdoc.reset();
         continue;
       }
       auto done = job.execInBackground(step.sql);
@@ -190,10 +199,16 @@ coop::Task LibraryImport::Run(std::shared_ptr<LibraryImport> self) {
       if (!step.success.isEmpty()) Status(job.withCounts(step.success));
     }
 
+    // Without the index, searches still work by reading every track: a failure here is
+    // one log line, not a failed import.
+    auto indexing = std::async(std::launch::async, [db = modMain.db] { return buildSearchIndex(*db); });
+    while (!settled(indexing)) co_await coop::nextTurn();
+    if (const std::optional<QString> failure = indexing.get())
+      Status("Search index not available (" + *failure + ").  Searches will read every track");
+
     Status(job.plan_.complete);
     modMain.db.reset();
     Status("Closed database connection. All Done.");
-    job.xdoc.reset();
     job.endTime = QDateTime::currentSecsSinceEpoch();
     Status("Thread execution time " + QString::number(job.endTime - job.startTime) + " seconds");
     modMain.loadcomplete = true;

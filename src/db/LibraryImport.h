@@ -1,8 +1,8 @@
 #pragma once
 // The full import and the playlist reload are one sequence with different statements:
 // read the library file, open the import connection, run the set-up statements, walk
-// the library inside one transaction, build the indexes, and open the query
-// connection. Each runs as a cooperative thread; only one of them at a time.
+// the library inside one transaction, build the indexes and the search index, and open
+// the query connection. Each runs as a cooperative thread; only one of them at a time.
 #include <pugixml.hpp>
 
 #include <QString>

@@ -8,6 +8,7 @@
 #include "db/BetterSQLiteDatabase.h"
 #include "db/SQLiteQueryResultHandler.h"
 #include "db/SearchFold.h"
+#include "db/SearchIndex.h"
 
 namespace {
 
@@ -49,6 +50,25 @@ QString resultOrNoMatch(const QString& trailer) {
 
 const char kSearchColumns[] = "SELECT tracks.artist, tracks.name, tracks.trackid FROM tracks";
 
+QString trackColumn(db::SearchField field) {
+  switch (field) {
+    case db::SearchField::Artist: return QStringLiteral("artist");
+    case db::SearchField::Album: return QStringLiteral("album");
+    case db::SearchField::Genre: return QStringLiteral("genre");
+    case db::SearchField::Name: break;
+  }
+  return QStringLiteral("name");
+}
+
+// Without the search index: fold every track's field and sort the matches.
+db::SearchStatement scanSearch(db::SearchField field, const QString& folded, bool withAlbum) {
+  const QString select = withAlbum
+                             ? "SELECT tracks.artist, tracks.name, tracks.trackid, tracks.album FROM tracks"
+                             : kSearchColumns;
+  return {select + " where lower(tracks." + trackColumn(field) + ") like ? order by tracks.artist, tracks.name",
+          {"%" + folded + "%"}};
+}
+
 }  // namespace
 
 QString DBQueryListPlayLists() {
@@ -80,24 +100,18 @@ QString DBQueryShowPlayList(const QString& playlistId, const QString& currentTra
 QString DBQuerySearchTrack(const QString& term, const QString& type) {
   const QString libraryId = libraryPlaylistId();
   modMain.queryparm1 = libraryId;
-  const QString pattern = "%" + db::searchFold(QString(term).replace('+', ' ')) + "%";
-  const char* queryType = "DBQuerySearchTrack";
-  QString sql;
-  if (type.compare("artist", Qt::CaseInsensitive) == 0) {
-    sql = QString(kSearchColumns) + " where lower(tracks.artist) like ?";
-  } else if (type.compare("genre", Qt::CaseInsensitive) == 0) {
-    sql = QString(kSearchColumns) + " where lower(tracks.genre) like ?";
-  } else if (type.compare("album", Qt::CaseInsensitive) == 0) {
-    queryType = "DBQuerySearchTrackAlbum";
-    sql = "SELECT tracks.artist, tracks.name, tracks.trackid, tracks.album FROM tracks where "
-          "lower(tracks.album) like ?";
-  } else {
-    sql = QString(kSearchColumns) + " where lower(tracks.name) like ?";
-  }
-  sql += " order by tracks.artist, tracks.name";
+  const QString folded = db::searchFold(QString(term).replace('+', ' '));
+  db::SearchField field = db::SearchField::Name;
+  if (type.compare("artist", Qt::CaseInsensitive) == 0) field = db::SearchField::Artist;
+  if (type.compare("genre", Qt::CaseInsensitive) == 0) field = db::SearchField::Genre;
+  if (type.compare("album", Qt::CaseInsensitive) == 0) field = db::SearchField::Album;
+  const bool withAlbum = field == db::SearchField::Album;
+  const db::SearchStatement search = modMain.idb && modMain.idb->hasSearchIndex()
+                                         ? db::indexedSearch(field, folded, withAlbum)
+                                         : scanSearch(field, folded, withAlbum);
   // Page 1 fetches every match, so that the results playlist gets them all.
-  if (modMain.queryparm2.isEmpty()) sql += pagingSuffix();
-  runQuery(queryType, sql, {pattern});
+  const QString paging = modMain.queryparm2.isEmpty() ? pagingSuffix() : QString();
+  runQuery(withAlbum ? "DBQuerySearchTrackAlbum" : "DBQuerySearchTrack", search.sql + paging, search.values);
   return resultOrNoMatch(libraryId);
 }
 

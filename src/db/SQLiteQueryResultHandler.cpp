@@ -8,7 +8,16 @@ namespace {
 
 const QString kSeparator = QStringLiteral("%@");
 
-bool isType(const char* name) { return modMain.querytype.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+using Form = SQLiteQueryResultHandler::Form;
+
+// The query types, letter case ignored, with the form of their rows.
+const std::pair<const char*, Form> kForms[] = {
+    {"DBQueryListPlayLists", Form::ListPlayLists},   {"DBQueryGetPlayListName", Form::OneValue},
+    {"DBQueryShowPlayList", Form::ShowPlayList},     {"DBQuerySearchTrack", Form::SearchTrack},
+    {"DBQuerySearchTrackAlbum", Form::SearchTrackAlbum}, {"DBQueryBrowseArtist", Form::BrowseArtist},
+    {"DBQueryGetQVResultsID", Form::OneValue},       {"DBQueryListGenres", Form::ListGenres},
+    {"DBQueryBrowseGenre", Form::BrowseGenre},       {"DBQueryArtistBrowser", Form::ArtistBrowser},
+};
 
 // Values go into a link's query string percent-encoded and into its text HTML-escaped.
 QString param(const QString& value) { return text::percentEncode(value); }
@@ -33,37 +42,66 @@ void searchRow(const QString& trackId, Label label) {
 
 }  // namespace
 
+SQLiteQueryResultHandler::Form SQLiteQueryResultHandler::form() {
+  if (!formKnown_ || modMain.querytype != formType_) {
+    formType_ = modMain.querytype;
+    form_ = Form::None;
+    for (const auto& [name, form] : kForms)
+      if (formType_.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+        form_ = form;
+        break;
+      }
+    formKnown_ = true;
+  }
+  return form_;
+}
+
 bool SQLiteQueryResultHandler::HandleOneResult(const sqlite::Row& row) {
-  if (isType("DBQueryListPlayLists")) {
-    modMain.queryresult += param(row.text(1)) + "&startp=1\"\\>" + shown(row.text(0)) + kSeparator;
-  } else if (isType("DBQueryGetPlayListName") || isType("DBQueryGetQVResultsID")) {
-    modMain.queryresult = row.text(0);
-  } else if (isType("DBQueryShowPlayList")) {
-    const QString trackId = row.text(2);
-    vClass = trackId.compare(modMain.queryparm1, Qt::CaseInsensitive) == 0
-                 ? QStringLiteral(" class=\"hilite\"")
-                 : QString();
-    modMain.queryresult += "<a" + vClass + " href=\"/playsong.qv?plid=" + param(modMain.queryparm2) +
-                           "&tid=" + param(trackId) + "\">" + shown(row.text(0)) + " - " +
-                           shown(row.text(1)) + "</a>" + kSeparator;
-  } else if (isType("DBQuerySearchTrack")) {
-    searchRow(row.text(2), [&] { return shown(row.text(0)) + " - " + shown(row.text(1)); });
-  } else if (isType("DBQuerySearchTrackAlbum")) {
-    searchRow(row.text(2), [&] {
-      return shown(row.text(0)) + " - " + shown(row.text(1)) + " [" + shown(row.text(3)) + "]";
-    });
-  } else if (isType("DBQueryBrowseArtist")) {
-    modMain.queryresult +=
-        playLink(modMain.queryparm1, row.text(2), shown(row.text(0)) + " - " + shown(row.text(1)));
-  } else if (isType("DBQueryListGenres")) {
-    const QString genre = row.text(0);
-    modMain.queryresult += "<a href=\"/browsegenre.qv?gid=" + param(genre) + "&startp=1\">" +
-                           shown(genre) + "</a>" + kSeparator;
-  } else if (isType("DBQueryBrowseGenre") || isType("DBQueryArtistBrowser")) {
-    const QString byGenre = isType("DBQueryBrowseGenre") ? "true" : "false";
-    modMain.queryresult += "<a href=\"/browseartist.qv?bygenre=" + byGenre + "&aid=" +
-                           param(row.text(1)) + "&startp=1\">" + shown(row.text(0)) + "</a>" +
-                           kSeparator;
+  switch (form()) {
+    case Form::ListPlayLists:
+      modMain.queryresult += param(row.text(1)) + "&startp=1\"\\>" + shown(row.text(0)) + kSeparator;
+      break;
+    case Form::OneValue:
+      modMain.queryresult = row.text(0);
+      break;
+    case Form::ShowPlayList: {
+      const QString trackId = row.text(2);
+      vClass = trackId.compare(modMain.queryparm1, Qt::CaseInsensitive) == 0
+                   ? QStringLiteral(" class=\"hilite\"")
+                   : QString();
+      modMain.queryresult += "<a" + vClass + " href=\"/playsong.qv?plid=" + param(modMain.queryparm2) +
+                             "&tid=" + param(trackId) + "\">" + shown(row.text(0)) + " - " +
+                             shown(row.text(1)) + "</a>" + kSeparator;
+      break;
+    }
+    case Form::SearchTrack:
+      searchRow(row.text(2), [&] { return shown(row.text(0)) + " - " + shown(row.text(1)); });
+      break;
+    case Form::SearchTrackAlbum:
+      searchRow(row.text(2), [&] {
+        return shown(row.text(0)) + " - " + shown(row.text(1)) + " [" + shown(row.text(3)) + "]";
+      });
+      break;
+    case Form::BrowseArtist:
+      modMain.queryresult +=
+          playLink(modMain.queryparm1, row.text(2), shown(row.text(0)) + " - " + shown(row.text(1)));
+      break;
+    case Form::ListGenres: {
+      const QString genre = row.text(0);
+      modMain.queryresult += "<a href=\"/browsegenre.qv?gid=" + param(genre) + "&startp=1\">" +
+                             shown(genre) + "</a>" + kSeparator;
+      break;
+    }
+    case Form::BrowseGenre:
+    case Form::ArtistBrowser: {
+      const QString byGenre = form_ == Form::BrowseGenre ? "true" : "false";
+      modMain.queryresult += "<a href=\"/browseartist.qv?bygenre=" + byGenre + "&aid=" +
+                             param(row.text(1)) + "&startp=1\">" + shown(row.text(0)) + "</a>" +
+                             kSeparator;
+      break;
+    }
+    case Form::None:
+      break;
   }
   return false;
 }

@@ -12,4 +12,15 @@ class SQLiteQueryResultHandler {
 
   // Renders one row; returns false so that every row of the result is delivered.
   bool HandleOneResult(const sqlite::Row& row);
+
+  // The row forms that query types name.
+  enum class Form { None, ListPlayLists, OneValue, ShowPlayList, SearchTrack, SearchTrackAlbum,
+                    BrowseArtist, ListGenres, BrowseGenre, ArtistBrowser };
+
+ private:
+  // A search delivers up to every track: the query type is matched once, not per row.
+  Form form();
+  QString formType_;
+  Form form_ = Form::None;
+  bool formKnown_ = false;
 };

@@ -20,11 +20,12 @@ std::string foldCharacter(char32_t c) {
   return folded.normalized(QString::NormalizationForm_C).toUtf8().toStdString();
 }
 
-// Folding runs once per row of a search, so each character of the basic plane is
-// folded once and remembered. Only the main thread runs page queries.
+// Folding runs once per row of a search or of the search index, so each character of
+// the basic plane is folded once and remembered, by each thread that folds: page
+// queries on the main thread, the search index on the import's worker thread.
 const std::string& foldedBmp(char32_t c) {
-  static std::vector<std::string> folded(0x10000);
-  static std::vector<bool> known(0x10000);
+  thread_local std::vector<std::string> folded(0x10000);
+  thread_local std::vector<bool> known(0x10000);
   if (!known[c]) {
     folded[c] = foldCharacter(c);
     known[c] = true;
@@ -86,8 +87,8 @@ QString searchFold(const QString& text) {
   return QString::fromStdString(foldUtf8({utf8.constData(), size_t(utf8.size())}));
 }
 
-void registerSearchFoldLower(sqlite3* connection) {
-  sqlite3_create_function(connection, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+void registerSearchFold(sqlite3* connection, const char* name) {
+  sqlite3_create_function(connection, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                           &foldedLower, nullptr, nullptr);
 }
 

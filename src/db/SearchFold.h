@@ -10,7 +10,8 @@ namespace db {
 // Lower-cases every letter and drops accents: "CAFÉ" and "café" both become "cafe".
 QString searchFold(const QString& text);
 
-// Replaces lower() on this connection by searchFold.
-void registerSearchFoldLower(sqlite3* connection);
+// Makes searchFold the SQL function `name` of this connection; the query connection
+// registers it as lower(), the import as searchfold() to fill the search index.
+void registerSearchFold(sqlite3* connection, const char* name);
 
 }  // namespace db

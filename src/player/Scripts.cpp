@@ -7,6 +7,8 @@
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
 #include "app/Paths.h"
+#include "player/PlayerFolder.h"
+#include "player/ServedPlayer.h"
 
 namespace {
 
@@ -32,10 +34,30 @@ QString failed(const QString& name, const QString& reason) {
   return {};
 }
 
-}  // namespace
+// Kept for the life of the process, never destroyed: at exit the player sees its input
+// close and ends by itself, with no process handling left to run after the event loop.
+ServedPlayer*& servedPlayer() {
+  static ServedPlayer* player = nullptr;
+  return player;
+}
 
-QString runScript(const QString& name, const QVariantList& args) {
-  const QString program = paths::resourcesFolder() + "/scripts/" + name;
+// The served player of the folder, started anew when the setting or the environment
+// changed since the last call (the old one is stopped).
+ServedPlayer& servedPlayerFor(const QString& program, const QProcessEnvironment& env) {
+  ServedPlayer*& player = servedPlayer();
+  if (player && (player->program() != program || player->environment() != env)) stopServedPlayer();
+  if (!player) player = new ServedPlayer(program, env);
+  return *player;
+}
+
+QString runServed(const QString& program, const QString& name, const QVariantList& args) {
+  QList<QByteArray> fields{name.toUtf8()};
+  for (const QVariant& arg : args) fields << arg.toString().toUtf8();
+  const auto reply = servedPlayerFor(program, scriptEnvironment()).call(fields, kScriptTimeoutMs);
+  return reply ? withoutOneLineEnd(QString::fromUtf8(*reply)) : QString();
+}
+
+QString runOnce(const QString& program, const QString& name, const QVariantList& args) {
   if (!QFileInfo(program).isExecutable()) return failed(name, "not found at " + program);
 
   QStringList arguments;
@@ -60,6 +82,23 @@ QString runScript(const QString& name, const QVariantList& args) {
   }
   if (process.exitStatus() == QProcess::CrashExit) return failed(name, "crashed");
   return withoutOneLineEnd(QString::fromUtf8(process.readAllStandardOutput()));
+}
+
+}  // namespace
+
+QString runScript(const QString& name, const QVariantList& args) {
+  const QString folder = playerFolder(modMain.player);
+  if (folder.isEmpty()) return failed(name, "no player folder for \"" + modMain.player + "\"");
+  const QString serve = folder + "/" + kServeProgram;
+  if (QFileInfo(serve).isExecutable()) return runServed(serve, name, args);
+  stopServedPlayer();
+  return runOnce(folder + "/" + name, name, args);
+}
+
+void stopServedPlayer() {
+  ServedPlayer*& player = servedPlayer();
+  delete player;
+  player = nullptr;
 }
 
 QString itunes(const QVariantList& args) { return runScript(QStringLiteral("itunes"), args); }

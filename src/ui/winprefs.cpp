@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QSignalBlocker>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -25,7 +27,9 @@
 #include "app/ModMain.h"
 #include "app/Paths.h"
 #include "app/PrefsStore.h"
+#include "app/SettingsTable.h"
 #include "db/DatabaseOperations.h"
+#include "player/PlayerFolder.h"
 #include "server/Watchdog.h"
 #include "ui/MessageBox.h"
 
@@ -97,6 +101,7 @@ winprefs::winprefs(Watchdog& watchdog, QWidget* parent)
   TabPanel1->addTab(buildRuntimePage(), QStringLiteral("Runtime"));
   TabPanel1->addTab(buildDatabasePage(), QStringLiteral("Database"));
   TabPanel1->addTab(buildOtherPage(), QStringLiteral("Other"));
+  TabPanel1->addTab(buildPlayerPage(), QStringLiteral("Player"));
 
   stVersion = named(new QLabel, "stVersion");
   bbSave = named(new QPushButton(QStringLiteral("Save")), "bbSave");
@@ -121,6 +126,8 @@ winprefs::winprefs(Watchdog& watchdog, QWidget* parent)
   connect(cbAutoLoadDB, &QCheckBox::toggled, this, &winprefs::cbAutoLoadDB_Action);
   connect(cbAutoLoadPL, &QCheckBox::toggled, this, &winprefs::cbAutoLoadPL_Action);
   connect(cbPages, &QComboBox::editTextChanged, this, &winprefs::cbPages_TextChanged);
+  connect(cbPlayer, &QComboBox::currentIndexChanged, this, &winprefs::cbPlayer_Changed);
+  connect(bbPlayerFolder, &QToolButton::clicked, this, &winprefs::bbPlayerFolder_Action);
 }
 
 QWidget* winprefs::buildGeneralPage() {
@@ -277,6 +284,29 @@ QWidget* winprefs::buildOtherPage() {
   return page;
 }
 
+QWidget* winprefs::buildPlayerPage() {
+  auto* page = new QWidget;
+  cbPlayer = named(new QComboBox, "cbPlayer");
+  efPlayerFolder = named(new QLineEdit, "efPlayerFolder");
+  bbPlayerFolder = named(new QToolButton, "bbPlayerFolder");
+  bbPlayerFolder->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  bbPlayerFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  bbPlayerFolder->setToolTip(QLatin1String(kChoosePlayerFolderMessage));
+
+  auto* folderRow = new QHBoxLayout;
+  folderRow->setContentsMargins(20, 0, 0, 0);
+  folderRow->setSpacing(4);
+  folderRow->addWidget(efPlayerFolder);
+  folderRow->addWidget(bbPlayerFolder);
+
+  QVBoxLayout* column = pageColumn(page);
+  column->addWidget(groupLabel(QStringLiteral("Player:")));
+  column->addWidget(cbPlayer);
+  column->addLayout(folderRow);
+  column->addStretch();
+  return page;
+}
+
 void winprefs::showDialog() {
   if (!open_) {
     Open();
@@ -292,11 +322,27 @@ void winprefs::closeDialog() {
   open_ = false;
 }
 
+std::vector<winprefs::Binding> winprefs::bindings() const {
+  return {{"ListenIPAddress", efIP},     {"ListenPort", efPort},       {"AutoIPUpdate", cbAutoIP},
+          {"Password", efPwd},           {"iTunesFile", efLibFilePath}, {"FancyStyle", rbFancy},
+          {"PlainStyle", rbPlain},       {"TextOnlyStyle", rbTextOnly}, {"SimpleHTMLStyle", rbSimpleHTML},
+          {"PDAStyle", rbPDA},           {"XMLStyle", rbXML},           {"DisplayArt", cbDisplayArt},
+          {"AutoStart", cbAuto},         {"AutoPlay", cbAutoPlay},      {"HideIT", cbHideIT},
+          {"HideQV", cbHideQV},          {"Polling", cbPolling},        {"UseDB", cbUseDB},
+          {"AutoLoadDB", cbAutoLoadDB},  {"AutoLoadPL", cbAutoLoadPL},  {"PageResults", cbPageResults},
+          {"ResultsPerPage", cbPages},   {"NoQVSR", cbNoQVSR}};
+}
+
 void winprefs::Open() {
   modMain.PrefsVisible = true;
-  efIP->setText(modMain.ipaddress);
-  efPort->setText(QString::number(modMain.listenport));
   if (!modMain.blfancy && !modMain.blTextOnly && !modMain.blXML) modMain.blPlain = true;
+  for (const auto& [key, control] : bindings()) {
+    const QVariant value = findSetting(key)->valueIn(modMain);
+    if (auto* box = qobject_cast<QCheckBox*>(control)) box->setChecked(value.toBool());
+    else if (auto* line = qobject_cast<QLineEdit*>(control)) line->setText(value.toString());
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) text->setPlainText(value.toString());
+    else if (auto* combo = qobject_cast<QComboBox*>(control)) combo->setEditText(value.toString());
+  }
   // Selected in this order, so a later true flag wins over the forced Normal.
   const std::pair<QRadioButton*, bool> styles[] = {
       {rbPlain, modMain.blPlain}, {rbSimpleHTML, modMain.blSimpleHTML},
@@ -304,89 +350,44 @@ void winprefs::Open() {
       {rbXML, modMain.blXML},     {rbPDA, modMain.blPDA}};
   for (const auto& [button, on] : styles)
     if (on) button->setChecked(true);
-  cbAuto->setChecked(modMain.autostart);
-  cbAutoPlay->setChecked(modMain.blautoplay);
-  cbDisplayArt->setChecked(modMain.blDisplayArt);
-  efPwd->setText(modMain.password);
-  efLibFilePath->setPlainText(modMain.itunesfile);
-  cbAutoLoadDB->setChecked(modMain.blAutoLoadDB);
-  cbAutoLoadPL->setChecked(modMain.blAutoLoadPL);
-  cbNoQVSR->setChecked(modMain.blNoQVSR);
-  cbUseDB->setChecked(modMain.blUseDB);
-  cbPageResults->setChecked(modMain.blPageResults);
-  cbPages->setEditText(QString::number(modMain.intResultsPerPage));
-  cbAutoIP->setChecked(modMain.blAutoIPUpdate);
-  cbHideQV->setChecked(modMain.blHideQV);
-  cbHideIT->setChecked(modMain.blHideIT);
-  cbPolling->setChecked(modMain.blPolling);
   const bool genre = modMain.browseMode.compare(QLatin1String("genre"), Qt::CaseInsensitive) == 0;
   (genre ? rbBrowseGenre : rbBrowseArtist)->setChecked(true);
+  loadPlayer(modMain.player);
   stVersion->setText(QLatin1String(kVersionCaption));
   TabPanel1->setCurrentIndex(0);
 }
 
 void winprefs::bbSave_Action() {
-  const QString newAddress = efIP->text();
-  const int newPort = numericValue(efPort->text());
+  // The address and the port change only after the restart check below.
+  ModMain edited = modMain;
+  for (const auto& [key, control] : bindings()) {
+    const Setting& setting = *findSetting(key);
+    QVariant value;
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) value = button->isChecked();
+    else if (auto* line = qobject_cast<QLineEdit*>(control)) value = line->text();
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) value = text->toPlainText();
+    else if (auto* combo = qobject_cast<QComboBox*>(control)) value = combo->currentText();
+    if (std::holds_alternative<SettingMembers<int>>(setting.members))
+      value = numericValue(value.toString());
+    setting.storeIn(edited, value);
+  }
+  edited.browseMode = rbBrowseArtist->isChecked() ? QStringLiteral("artist") : QStringLiteral("genre");
+  edited.player = chosenPlayer();
 
-  modMain.blfancy = rbFancy->isChecked();
-  modMain.autostart = cbAuto->isChecked();
-  modMain.blTextOnly = rbTextOnly->isChecked();
-  modMain.blSimpleHTML = rbSimpleHTML->isChecked();
-  modMain.blXML = rbXML->isChecked();
-  modMain.blPlain = rbPlain->isChecked();
-  modMain.blPDA = rbPDA->isChecked();
-  modMain.blautoplay = cbAutoPlay->isChecked();
-  modMain.blDisplayArt = cbDisplayArt->isChecked();
-  modMain.blAutoIPUpdate = cbAutoIP->isChecked();
-  modMain.blHideQV = cbHideQV->isChecked();
-  modMain.blHideIT = cbHideIT->isChecked();
-  modMain.blAutoLoadPL = cbAutoLoadPL->isChecked();
-  modMain.password = efPwd->text();
-  modMain.itunesfile = efLibFilePath->toPlainText();
-  modMain.blUseDB = cbUseDB->isChecked();
-  modMain.blAutoLoadDB = cbAutoLoadDB->isChecked();
-  modMain.blPageResults = cbPageResults->isChecked();
-  modMain.intResultsPerPage = numericValue(cbPages->currentText());
-  modMain.blNoQVSR = cbNoQVSR->isChecked();
+  const PrefsArgs args = prefsArgsFrom(edited);
+  edited.ipaddress = modMain.ipaddress;
+  edited.listenport = modMain.listenport;
+  for (const Setting& setting : settingsTable()) setting.storeIn(modMain, setting.valueIn(edited));
 
-  modMain.blPolling = cbPolling->isChecked();
   if (!modMain.blPolling) watchdog_.clearCountdown();
   watchdog_.setPolling(modMain.blPolling);
 
-  modMain.browseMode = rbBrowseArtist->isChecked() ? QStringLiteral("artist") : QStringLiteral("genre");
-
-  PrefsArgs args;
-  args.listenIPAddress = newAddress;
-  args.listenPort = newPort;
-  args.fancyStyle = modMain.blfancy;
-  args.autoStart = modMain.autostart;
-  args.plainStyle = modMain.blPlain;
-  args.textOnlyStyle = modMain.blTextOnly;
-  args.autoPlay = modMain.blautoplay;
-  args.password = modMain.password;
-  args.displayArt = modMain.blDisplayArt;
-  args.simpleHTMLStyle = modMain.blSimpleHTML;
-  args.xmlStyle = modMain.blXML;
-  args.iTunesFile = modMain.itunesfile;
-  args.useDB = modMain.blUseDB;
-  args.autoLoadDB = modMain.blAutoLoadDB;
-  args.pageResults = modMain.blPageResults;
-  args.resultsPerPage = modMain.intResultsPerPage;
-  args.pdaStyle = modMain.blPDA;
-  args.autoIPUpdate = modMain.blAutoIPUpdate;
-  args.hideIT = modMain.blHideIT;
-  args.hideQV = modMain.blHideQV;
-  args.autoLoadPL = modMain.blAutoLoadPL;
-  args.noQVSR = modMain.blNoQVSR;
-  args.polling = modMain.blPolling;
-  args.browseMode = modMain.browseMode;
   SetPrefs(args);
 
-  const bool restartNeeded = newAddress != modMain.ipaddress || newPort != modMain.listenport;
+  const bool restartNeeded = args.listenIPAddress != modMain.ipaddress || args.listenPort != modMain.listenport;
   modMain.dbLimit = modMain.blPageResults ? modMain.intResultsPerPage : 0;
-  modMain.ipaddress = newAddress;
-  modMain.listenport = newPort;
+  modMain.ipaddress = args.listenIPAddress;
+  modMain.listenport = args.listenPort;
   Status("Preferences saved");
 
   if (modMain.blUseDB && !modMain.loadcomplete)
@@ -404,17 +405,55 @@ void winprefs::bbCancel_Action() {
   closeDialog();
 }
 
-void winprefs::PushButton3_Action() {
-  auto* chooser = new QFileDialog(this, QLatin1String(kChooseLibraryMessage),
-                                  paths::homeFolder() + "/Music/iTunes");
-  chooser->setObjectName(QStringLiteral("libraryFileChooser"));
-  chooser->setFileMode(QFileDialog::ExistingFile);
+// Opens a file chooser beside the dialog; chosen gets the absolute path of what the user
+// picks, and nothing happens when the user cancels.
+void winprefs::openChooser(const char* name, const char* message, const QString& start,
+                           QFileDialog::FileMode mode, const std::function<void(const QString&)>& chosen) {
+  auto* chooser = new QFileDialog(this, QLatin1String(message), start);
+  chooser->setObjectName(QLatin1String(name));
+  chooser->setFileMode(mode);
   chooser->setAcceptMode(QFileDialog::AcceptOpen);
   chooser->setAttribute(Qt::WA_DeleteOnClose);
-  connect(chooser, &QFileDialog::fileSelected, this, [this](const QString& file) {
-    if (!file.isEmpty()) efLibFilePath->setPlainText(QFileInfo(file).absoluteFilePath());
+  connect(chooser, &QFileDialog::fileSelected, this, [chosen](const QString& path) {
+    if (!path.isEmpty()) chosen(QFileInfo(path).absoluteFilePath());
   });
   chooser->open();
+}
+
+void winprefs::PushButton3_Action() {
+  openChooser("libraryFileChooser", kChooseLibraryMessage, paths::homeFolder() + "/Music/iTunes",
+              QFileDialog::ExistingFile, [this](const QString& file) { efLibFilePath->setPlainText(file); });
+}
+
+// The list is read afresh at each opening, so a player installed meanwhile shows. A
+// setting naming a player that is not installed stays selectable, so Save keeps it.
+void winprefs::loadPlayer(const QString& setting) {
+  const QSignalBlocker quiet(cbPlayer);
+  cbPlayer->clear();
+  for (const InstalledPlayer& player : installedPlayers()) cbPlayer->addItem(player.displayName, player.name);
+  const QString name = setting.trimmed().isEmpty() ? QString(kBuiltinPlayer) : setting.trimmed();
+  const bool folder = QDir::isAbsolutePath(name);
+  if (!folder && cbPlayer->findData(name) < 0) cbPlayer->addItem(name, name);
+  cbPlayer->addItem(QString::fromUtf8(kScriptsFolderChoice));  // no data: the folder below
+  cbPlayer->setCurrentIndex(folder ? cbPlayer->count() - 1 : cbPlayer->findData(name));
+  efPlayerFolder->setText(folder ? name : QString());
+  cbPlayer_Changed();
+}
+
+QString winprefs::chosenPlayer() const {
+  const QVariant name = cbPlayer->currentData();
+  return name.isValid() ? name.toString() : efPlayerFolder->text().trimmed();
+}
+
+void winprefs::cbPlayer_Changed() {
+  const bool folder = !cbPlayer->currentData().isValid();
+  efPlayerFolder->setEnabled(folder);
+  bbPlayerFolder->setEnabled(folder);
+}
+
+void winprefs::bbPlayerFolder_Action() {
+  openChooser("playerFolderChooser", kChoosePlayerFolderMessage, efPlayerFolder->text(), QFileDialog::Directory,
+              [this](const QString& folder) { efPlayerFolder->setText(folder); });
 }
 
 void winprefs::cbAutoLoadDB_Action() {

@@ -3,6 +3,9 @@
 // from the settings; Save stores and applies them, Cancel discards the edits. Hiding it
 // (the menu's toggle) keeps the edits; closing it means the next showing refills.
 #include <QDialog>
+#include <QFileDialog>
+#include <functional>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -20,6 +23,8 @@ inline constexpr const char* kVersionCaption = "Quaverly v. 0.2.2 Beta";
 inline constexpr const char* kRestartMessage =
     "You must stop and start the server for the settings to take effect";
 inline constexpr const char* kChooseLibraryMessage = "Select iTunes Library XML file:";
+inline constexpr const char* kScriptsFolderChoice = "Scripts in a folder\u2026";
+inline constexpr const char* kChoosePlayerFolderMessage = "Select the folder of the player scripts:";
 
 class winprefs : public QDialog {
   Q_OBJECT
@@ -40,6 +45,8 @@ class winprefs : public QDialog {
   void cbAutoLoadDB_Action();
   void cbAutoLoadPL_Action();
   void cbPages_TextChanged(const QString& text);
+  void cbPlayer_Changed();
+  void bbPlayerFolder_Action();
 
   QTabWidget* TabPanel1;
   // General
@@ -73,6 +80,10 @@ class winprefs : public QDialog {
   // Other
   QRadioButton* rbBrowseGenre;
   QRadioButton* rbBrowseArtist;
+  // Player: the installed players by display name, then "Scripts in a folder…".
+  QComboBox* cbPlayer;
+  QLineEdit* efPlayerFolder;
+  QToolButton* bbPlayerFolder;
 
   QLabel* stVersion;
   QPushButton* bbSave;
@@ -87,6 +98,18 @@ class winprefs : public QDialog {
   QWidget* buildRuntimePage();
   QWidget* buildDatabasePage();
   QWidget* buildOtherPage();
+  QWidget* buildPlayerPage();
+
+  // The settings edited by one control each, by key; Open and Save walk them.
+  struct Binding {
+    const char* key;
+    QWidget* control;
+  };
+  std::vector<Binding> bindings() const;
+  void loadPlayer(const QString& setting);
+  void openChooser(const char* name, const char* message, const QString& start, QFileDialog::FileMode mode,
+                   const std::function<void(const QString&)>& chosen);
+  QString chosenPlayer() const;
 
   Watchdog& watchdog_;
   QButtonGroup* styleGroup_;

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QSet>
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include "app/ModMain.h"
 #include "app/Paths.h"
 #include "app/PrefsStore.h"
+#include "app/SettingsTable.h"
 #include "plist/Plist.h"
 #include "plist/PlistTestUtil.h"
 #include "support/TestSupport.h"
@@ -34,7 +37,7 @@ const QStringList kSetPrefsKeys = {
     "ListenIPAddress", "ListenPort", "FancyStyle", "AutoStart", "PlainStyle", "PDAStyle",
     "TextOnlyStyle", "SimpleHTMLStyle", "XMLStyle", "AutoPlay", "Password", "DisplayArt",
     "iTunesFile", "AutoLoadDB", "AutoLoadPL", "UseDB", "PageResults", "ResultsPerPage",
-    "AutoIPUpdate", "HideQV", "HideIT", "NoQVSR", "Polling", "BrowseMode"};
+    "AutoIPUpdate", "HideQV", "HideIT", "NoQVSR", "Polling", "BrowseMode", "Player"};
 
 const QStringList kWebKeys = {"FancyStyle", "PlainStyle", "PDAStyle", "DisplayArt",
                               "UseDB", "PageResults", "ResultsPerPage", "BrowseMode"};
@@ -82,6 +85,7 @@ PrefsArgs sampleArgs() {
   a.noQVSR = true;
   a.polling = true;
   a.browseMode = "artist";
+  a.player = "mpd";
   return a;
 }
 
@@ -224,6 +228,9 @@ TEST_F(PrefsStore, ReadingRulesAndTheTwoFallbacks) {
       {"BrowseMode absent reads empty", "", [] { EXPECT_EQ(modMain.browseMode, ""); }},
       {"a boolean stored as a string reads false", entry("UseDB", "<string>true</string>"),
        [] { EXPECT_FALSE(modMain.blUseDB); }},
+      {"Player absent reads empty, the built-in player", "", [] { EXPECT_EQ(modMain.player, ""); }},
+      {"Player kept", entry("Player", "<string>/home/me/my player</string>"),
+       [] { EXPECT_EQ(modMain.player, "/home/me/my player"); }},
       {"HideIT and HideQV read when present",
        entry("HideIT", "<true/>") + entry("HideQV", "<true/>"),
        [] { EXPECT_TRUE(modMain.blHideIT && modMain.blHideQV); }},
@@ -267,7 +274,7 @@ TEST_F(PrefsStore, SettingsSavedOverANotAPlistFilePersist) {
   EXPECT_EQ(modMain.listenport, 9090);
 }
 
-TEST_F(PrefsStore, SetPrefsWritesAll24KeysAndLeavesTheFieldsAlone) {
+TEST_F(PrefsStore, SetPrefsWritesItsKeysInOrderAndLeavesTheFieldsAlone) {
   SetPrefs(sampleArgs());  // neither file exists: a new "Lanternfold.plist"
   EXPECT_EQ(hookCalls, 1);
   EXPECT_EQ(keysOf(legacy()), kSetPrefsKeys);
@@ -298,6 +305,7 @@ TEST_F(PrefsStore, SetPrefsWritesAll24KeysAndLeavesTheFieldsAlone) {
   EXPECT_TRUE(modMain.blNoQVSR);
   EXPECT_TRUE(modMain.blPolling);
   EXPECT_EQ(modMain.browseMode, "artist");
+  EXPECT_EQ(modMain.player, "mpd");
 }
 
 TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheArgumentOrder) {
@@ -358,7 +366,7 @@ TEST_F(PrefsStore, SetPrefsKeepsKeysItDoesNotWrite) {
   SetPrefs(sampleArgs());
   plist doc(legacy());
   EXPECT_EQ(doc.root().GetString("Custom"), "kept");
-  EXPECT_EQ(doc.root().count(), 25);
+  EXPECT_EQ(doc.root().count(), 1 + kSetPrefsKeys.size());
 }
 
 TEST_F(PrefsStore, WebSetPrefsWithNoFileWritesOnlyItsEightKeys) {
@@ -465,6 +473,49 @@ TEST_F(PrefsStore, AFailedSaveIsLoggedAndChangesNothingOnDisk) {
   QStringList files = QDir(paths::preferencesFolder()).entryList(QDir::Files | QDir::Hidden);
   files.sort();
   EXPECT_EQ(files, QStringList({"Lanternfold.plist", "Quaverly.plist"}));
+}
+
+TEST_F(PrefsStore, WebSetPrefsLeavesThePlayerAlone) {
+  SetPrefs(sampleArgs());
+  GetPrefs();
+  modMain.player = "builtin";  // not saved: the web route must not write it
+  EXPECT_TRUE(WebSetPrefs());
+  EXPECT_EQ(plist(legacy()).root().GetString("Player"), "mpd");
+}
+
+// Every setting survives a save and a read: the field, the SetPrefs argument and the
+// key of each row belong together.
+TEST_F(PrefsStore, EverySettingRoundTripsThroughTheFile) {
+  ModMain values;
+  values.ipaddress = "10.4.4.4";
+  values.listenport = 4444;
+  values.password = "pw";
+  values.itunesfile = "/m/lib.xml";
+  values.browseMode = "artist";
+  values.player = "/opt/players/mine";
+  values.intResultsPerPage = 250;
+  for (const Setting& s : settingsTable())
+    if (std::holds_alternative<SettingMembers<bool>>(s.members)) s.storeIn(values, true);
+  SetPrefs(prefsArgsFrom(values));
+  GetPrefs();
+  for (const Setting& s : settingsTable()) {
+    SCOPED_TRACE(s.key);
+    EXPECT_EQ(s.valueIn(modMain), s.valueIn(values));
+  }
+}
+
+TEST(SettingsTable, KeysAreUniqueAndSetPrefsWritesEachOnce) {
+  QStringList keys;
+  QList<int> order;
+  for (const Setting& s : settingsTable()) {
+    keys << s.key;
+    order << s.saveOrder;
+  }
+  EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+  std::sort(order.begin(), order.end());
+  for (int i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i + 1);
+  EXPECT_EQ(findSetting("player"), findSetting("Player"));
+  EXPECT_EQ(findSetting("NoSuchKey"), nullptr);
 }
 
 TEST_F(PrefsStore, ASuccessfulSaveLogsNothing) {

@@ -173,7 +173,7 @@ void DbTest::TearDown() {
 void DbTest::writeLibrary(const QByteArray& xml) const { qvtest::writeFile(libraryPath(), xml); }
 
 void DbTest::script(const QString& name, const QByteArray& body) const {
-  qvtest::writeFile(folder_ + "/scripts/" + name,
+  qvtest::writeFile(folder_ + "/players/builtin/" + name,
                     "#!/bin/sh\necho \"" + name.toUtf8() + " $*\" >> '" + folder_.toUtf8() +
                         "/calls.log'\n" + body,
                     true);

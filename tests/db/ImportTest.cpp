@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "DbTestSupport.h"
@@ -127,7 +128,81 @@ TEST_F(ImportTest, LibraryWithoutTracksOrPlaylistsStillEndsAvailable) {
   }
 }
 
+// Our own small exports: the whole-library playlist's "Master" key in first, second and
+// third place, CR LF line ends, playlists without items, an empty library, and names with
+// quotes, ampersands and characters outside the Basic Multilingual Plane.
+struct OwnExport {
+  const char* file;
+  bool crlf;              // lines end in CR LF (a checkout that rewrote them shows here)
+  QStringList tracks;     // TrackID|Name|Artist|Album|Genre|Kind|Year|TotalTime
+  QStringList playlists;  // PlayListID|Name
+  QStringList entries;    // PlayListID|TrackID
+};
+
+void PrintTo(const OwnExport& e, std::ostream* out) { *out << e.file; }
+
+class OwnExportTest : public DbTest, public ::testing::WithParamInterface<OwnExport> {
+ protected:
+  static QString path() {
+    return QStringLiteral(QV_SOURCE_DIR "/tests/fixtures/library/") + GetParam().file;
+  }
+  static QString processed(const QString& what) {
+    return "DBLoad: Finished traversing XML.  Processed " + what + " playlists";
+  }
+};
+
+TEST_P(OwnExportTest, ImportsEveryTrackAndPlaylistAndReloadsThePlaylists) {
+  const OwnExport& e = GetParam();
+  ASSERT_TRUE(QFileInfo(path()).isReadable()) << "missing fixture " << path().toStdString();
+  EXPECT_EQ(qvtest::readFile(path()).contains("\r\n"), e.crlf);
+  modMain.itunesfile = path();
+  runImport();
+  const QString counts = QString::number(e.tracks.size()) + " tracks and " + QString::number(e.playlists.size());
+  EXPECT_TRUE(log().contains(processed(counts))) << log().join('\n').toStdString();
+  EXPECT_EQ(log().value(log().size() - 1), "DBLoad: Database searches are available");
+  EXPECT_EQ(log().filter("Error"), QStringList());
+  EXPECT_EQ(rows("select TrackID, Name, Artist, Album, Genre, Kind, Year, TotalTime from Tracks order by TrackID"),
+            e.tracks);
+  EXPECT_EQ(rows("select PlayListID, Name from PlayLists order by rowid"), e.playlists);
+  EXPECT_EQ(rows("select PlayListID, TrackID from PlayListTracks order by rowid"), e.entries);
+  EXPECT_EQ(countDatabase(), countLibrary(path()));
+
+  activityLog().clear();
+  runReload();
+  EXPECT_TRUE(log().contains(processed(QString::number(e.playlists.size()))));
+  EXPECT_EQ(log().value(log().size() - 1), "DBLoad: Database searches are available");
+  EXPECT_EQ(rows("select PlayListID, Name from PlayLists order by rowid"), e.playlists);
+  EXPECT_EQ(rows("select PlayListID, TrackID from PlayListTracks order by rowid"), e.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, OwnExportTest,
+    ::testing::Values(
+        OwnExport{"master_first_crlf.xml", true,
+                  {QString::fromUtf8("21|Say \"Hello\" & Goodbye|Ampersand & Sons|\xF0\x9F\x8E\xB8 Strings|R&B|"
+                                     "MPEG audio file|2003|201000"),
+                   QString::fromUtf8("22|It's \xF0\x9D\x84\x9E Time|O'Brien|Quotes \"Inside\"|Jazz|AAC audio file|"
+                                     "1999|185000"),
+                   "23|Plain|Nobody|||MPEG audio file||60000"},
+                  {"500|Library", QString::fromUtf8("510|Rock & \"Roll\" \xF0\x9F\x8E\xB8"), "520|Waiting"},
+                  {"500|21", "500|22", "500|23", "510|22", "510|21"}},
+        OwnExport{"master_second.xml", false,
+                  {"31|Morning|Lantern Choir|Dawn|Folk|MPEG audio file|2010|201000",
+                   "32|Evening|Lantern Choir|Dusk|Folk|MPEG audio file|2012|240000"},
+                  {"600|Library", "610|Nothing Yet", "620|Evenings"},
+                  {"600|31", "600|32", "620|32"}},
+        OwnExport{"master_third.xml", false,
+                  {"41|Static|Signal & Noise||Electronic|MPEG audio file||300000",
+                   "43|Tide||Harbor||MPEG audio file|1987|201000"},
+                  {"700|Mediathek", "710|Recently Added"},
+                  {"700|41", "700|43", "710|43"}},
+        OwnExport{"empty_library.xml", false, {}, {"800|Library", "810|Music"}, {}}),
+    [](const ::testing::TestParamInfo<OwnExport>& info) {
+      return QString::fromUtf8(info.param.file).section('.', 0, 0).toStdString();
+    });
+
 TEST_F(ImportTest, EveryRealExportImportsCompletely) {
+  QV_SKIP_WITHOUT_SAMPLES("library");
   const QDir folder(qvtest::sharedFixture("library"));
   const QStringList exports = folder.entryList({"*.xml"}, QDir::Files, QDir::Name);
   ASSERT_FALSE(exports.isEmpty());

@@ -78,6 +78,32 @@ TEST_F(ResultsPlaylistTest, ANewerBuilderCancelsTheOlder) {
   EXPECT_EQ(rows("select count(*) from PlayListTracks where PlayListID = 9000"), QStringList({"37"}));
 }
 
+TEST_F(ResultsPlaylistTest, ASecondSearchStopsARunningBuilderWhichLeavesItsRowsToTheNewOne) {
+  script("qvresults", "case \"$1\" in createplaylist) printf 9000;; addtoplaylist) sleep 0.05;; esac\n");
+  searchPageOneAndSend();
+  ASSERT_TRUE(qvtest::waitUntil([this] { return scriptCalls().filter("addtoplaylist").size() >= 3; }, 30000));
+  script("qvresults", "case \"$1\" in createplaylist) printf 9001;; esac\n");
+  searchPageOneAndSend();
+  ASSERT_TRUE(qvtest::waitUntil(builderDone, 30000));
+
+  const QStringList calls = scriptCalls();
+  const qsizetype secondStart = calls.lastIndexOf("qvresults createplaylist x");
+  const qsizetype firstAdds = calls.mid(0, secondStart).filter("addtoplaylist").size();
+  ASSERT_GT(firstAdds, 0);
+  ASSERT_LT(firstAdds, 37);
+  EXPECT_EQ(calls.mid(secondStart + 1), expectedAdds());
+  EXPECT_EQ(log(), QStringList({"Creating Quaverly Search Results playlist",
+                                "Quaverly Search Results playlist created with ID:9000",
+                                "Stopped the Quaverly Search Results playlist at " + QString::number(firstAdds) +
+                                    " of 37 results: a newer search replaces it",
+                                "Creating Quaverly Search Results playlist",
+                                "Quaverly Search Results playlist created with ID:9001",
+                                "Added 37 results to Quaverly Search Results playlist"}));
+  EXPECT_EQ(rows("select PlayListID from PlayLists where Name = 'Quaverly Search Results'"), QStringList({"9001"}));
+  EXPECT_EQ(rows("select count(*) from PlayListTracks where PlayListID = 9000"), QStringList({"0"}));
+  EXPECT_EQ(rows("select count(*) from PlayListTracks where PlayListID = 9001"), QStringList({"37"}));
+}
+
 TEST_F(ResultsPlaylistTest, EmptyPlaylistIdIsAFailure) {
   script("qvresults", "exit 0\n");
   searchPageOneAndSend();

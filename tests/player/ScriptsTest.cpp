@@ -24,7 +24,7 @@ class ScriptsTest : public ::testing::Test {
   void TearDown() override { paths::setResourcesFolder({}); }
 
   void script(const QString& name, const QByteArray& body) {
-    qvtest::writeFile(folder_ + "/scripts/" + name, "#!/bin/sh\n" + body, true);
+    qvtest::writeFile(folder_ + "/players/builtin/" + name, "#!/bin/sh\n" + body, true);
   }
 
   QString folder_;
@@ -63,7 +63,7 @@ TEST_F(ScriptsTest, MissingScriptGivesEmptyReplyAndOneLogLine) {
   EXPECT_EQ(plcontrol({"repeat", "one"}), "");
   ASSERT_EQ(activityLog().lines().size(), 1);
   EXPECT_TRUE(activityLog().lines()[0].endsWith(
-      "] Player script plcontrol failed: not found at " + folder_ + "/scripts/plcontrol"));
+      "] Player script plcontrol failed: not found at " + folder_ + "/players/builtin/plcontrol"));
 }
 
 TEST_F(ScriptsTest, CrashingScriptGivesEmptyReply) {

@@ -1,4 +1,5 @@
-// Real property-list files written by other programs (../shared/fixtures/plist).
+// Real property-list files written by other programs: the optional samples (plist/), so
+// every test here skips when they are missing.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -11,11 +12,16 @@ namespace {
 
 QString fixture(const QString& name) { return qvtest::sharedFixture("plist/" + name); }
 
-std::unique_ptr<plist> readFixture(const QString& name) {
-  auto doc = std::make_unique<plist>(fixture(name));
-  EXPECT_FALSE(doc->error) << name.toStdString() << ": " << doc->errorMessage.toStdString();
-  return doc;
+// A sample read as a document; a failed read fails the test.
+void readFixture(const QString& name, std::unique_ptr<plist>& doc) {
+  doc = std::make_unique<plist>(fixture(name));
+  ASSERT_FALSE(doc->error) << name.toStdString() << ": " << doc->errorMessage.toStdString();
 }
+
+class PlistFixtures : public ::testing::Test {
+ protected:
+  void SetUp() override { QV_SKIP_WITHOUT_SAMPLES("plist"); }
+};
 
 // Counts the entries of a tree, nested ones included.
 int entries(plistDict& node) {
@@ -26,7 +32,7 @@ int entries(plistDict& node) {
   return n;
 }
 
-TEST(PlistFixtures, EveryFixtureReadsWithoutErrorAndCountsItsEntries) {
+TEST_F(PlistFixtures, EveryFixtureReadsWithoutErrorAndCountsItsEntries) {
   // Entries = <key> lines + array elements, counted by hand from the files.
   const struct {
     const char* name;
@@ -38,22 +44,25 @@ TEST(PlistFixtures, EveryFixtureReadsWithoutErrorAndCountsItsEntries) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    auto doc = readFixture(r.name);
+    std::unique_ptr<plist> doc;
+    ASSERT_NO_FATAL_FAILURE(readFixture(r.name, doc));
     EXPECT_EQ(doc->root().count(), r.topLevel);
     EXPECT_EQ(doc->headers.size(), 4);
     EXPECT_GT(entries(doc->root()), 0);
   }
 }
 
-TEST(PlistFixtures, ValuesOfTheSmallFiles) {
-  auto media = readFixture("itunes_media_preferences.plist");
+TEST_F(PlistFixtures, ValuesOfTheSmallFiles) {
+  std::unique_ptr<plist> media;
+  ASSERT_NO_FATAL_FAILURE(readFixture("itunes_media_preferences.plist", media));
   EXPECT_EQ(media->root().keys(), QStringList({"GUID", "Layout Version"}));
   EXPECT_EQ(media->root().GetType("GUID"), "string");
   EXPECT_EQ(media->root().GetString("GUID"), "AEFC393DAD821ECC1A0091044F62AB6D");
   EXPECT_EQ(media->root().GetType("Layout Version"), "integer");
   EXPECT_EQ(media->root().GetInteger("Layout Version"), 1);
 
-  auto pubsub = readFixture("pubsub_Clients.plist");
+  std::unique_ptr<plist> pubsub;
+  ASSERT_NO_FATAL_FAILURE(readFixture("pubsub_Clients.plist", pubsub));
   EXPECT_EQ(pubsub->root().keys(), QStringList({"Clients", "Feeds", "Subscriptions"}));
   for (const QString& key : pubsub->root().keys()) {
     EXPECT_EQ(pubsub->root().GetType(key), "dict");
@@ -62,8 +71,9 @@ TEST(PlistFixtures, ValuesOfTheSmallFiles) {
   }
 }
 
-TEST(PlistFixtures, CodeResourcesNestedDictsAndData) {
-  auto doc = readFixture("ipodupdater_CodeResources.plist");
+TEST_F(PlistFixtures, CodeResourcesNestedDictsAndData) {
+  std::unique_ptr<plist> doc;
+  ASSERT_NO_FATAL_FAILURE(readFixture("ipodupdater_CodeResources.plist", doc));
   plistDict* files = doc->root().child("files");
   ASSERT_NE(files, nullptr);
   EXPECT_EQ(files->GetType("Resources/Customization.plist"), "data");
@@ -77,13 +87,14 @@ TEST(PlistFixtures, CodeResourcesNestedDictsAndData) {
   EXPECT_TRUE(rules->GetBoolean("^version.plist$"));
 }
 
-TEST(PlistFixtures, ITermPreferences) {
-  auto doc = readFixture("iterm2_prefs_a.plist");
+TEST_F(PlistFixtures, ITermPreferences) {
+  std::unique_ptr<plist> doc;
+  ASSERT_NO_FATAL_FAILURE(readFixture("iterm2_prefs_a.plist", doc));
   plistDict& r = doc->root();
   EXPECT_EQ(r.GetInteger("AppleAntiAliasingThreshold"), 1);
   EXPECT_EQ(r.GetString("AppleWindowTabbingMode"), "manual");
   EXPECT_EQ(r.GetString("iTerm Version"), "3.1.5");
-  EXPECT_EQ(r.keys().last(), "iTerm Version");
+  EXPECT_EQ(r.keys().value(r.count() - 1), "iTerm Version");
   EXPECT_EQ(r.GetType("SULastCheckTime"), "date");
   EXPECT_EQ(r.GetDate("SULastCheckTime"), QDateTime(QDate(2018, 6, 29), QTime(21, 24, 9)));
   EXPECT_TRUE(r.GetBoolean("SUHasLaunchedBefore"));
@@ -105,8 +116,9 @@ TEST(PlistFixtures, ITermPreferences) {
   EXPECT_FALSE(data.contains('\t'));
 }
 
-TEST(PlistFixtures, ITunesInfoArraysOfDicts) {
-  auto doc = readFixture("itunes_app_Info.plist");
+TEST_F(PlistFixtures, ITunesInfoArraysOfDicts) {
+  std::unique_ptr<plist> doc;
+  ASSERT_NO_FATAL_FAILURE(readFixture("itunes_app_Info.plist", doc));
   plistDict& r = doc->root();
   EXPECT_EQ(r.GetString("CFBundleDevelopmentRegion"), "English");
   EXPECT_EQ(r.GetString("CFBundleExecutable"), "iTunes");
@@ -124,11 +136,16 @@ TEST(PlistFixtures, ITunesInfoArraysOfDicts) {
   EXPECT_EQ(os->GetString("0"), "****");
   EXPECT_EQ(os->GetString("2"), "disk");
   EXPECT_EQ(first->GetString("CFBundleTypeRole"), "Viewer");
-  EXPECT_EQ(types->index(1)->child("CFBundleTypeExtensions")->GetString("1"), "itl");
+  plistDict* second = types->index(1);
+  ASSERT_NE(second, nullptr);
+  plistDict* extensions = second->child("CFBundleTypeExtensions");
+  ASSERT_NE(extensions, nullptr);
+  EXPECT_EQ(extensions->GetString("1"), "itl");
 }
 
-TEST(PlistFixtures, TerminalProfileData) {
-  auto doc = readFixture("terminal_profile_Glass.terminal.plist");
+TEST_F(PlistFixtures, TerminalProfileData) {
+  std::unique_ptr<plist> doc;
+  ASSERT_NO_FATAL_FAILURE(readFixture("terminal_profile_Glass.terminal.plist", doc));
   plistDict& r = doc->root();
   EXPECT_EQ(r.GetType("BackgroundAlphaInactive"), "real");
   EXPECT_DOUBLE_EQ(r.GetDouble("BackgroundAlphaInactive"), 0.40317919075144509);
@@ -140,12 +157,13 @@ TEST(PlistFixtures, TerminalProfileData) {
 }
 
 // Files without multi-line data come back byte for byte: same header, same layout.
-TEST(PlistFixtures, SavedAgainByteForByte) {
+TEST_F(PlistFixtures, SavedAgainByteForByte) {
   QTemporaryDir dir;
   for (const char* name : {"ipodupdater_CodeResources.plist", "itunes_app_Info.plist",
                            "itunes_media_preferences.plist", "pubsub_Clients.plist"}) {
     SCOPED_TRACE(name);
     plist doc(fixture(name));
+    ASSERT_FALSE(doc.error) << doc.errorMessage.toStdString();
     doc.savePath = dir.filePath(name);
     ASSERT_TRUE(doc.Save());
     EXPECT_EQ(plisttest::readAll(doc.savePath), plisttest::readAll(fixture(name)));
@@ -153,13 +171,14 @@ TEST(PlistFixtures, SavedAgainByteForByte) {
 }
 
 // Every fixture survives a write and a read with the same tree.
-TEST(PlistFixtures, RoundTripKeepsTheTree) {
+TEST_F(PlistFixtures, RoundTripKeepsTheTree) {
   QTemporaryDir dir;
   for (const char* name : {"ipodupdater_CodeResources.plist", "iterm2_prefs_a.plist",
                            "itunes_app_Info.plist", "itunes_media_preferences.plist",
                            "pubsub_Clients.plist", "terminal_profile_Glass.terminal.plist"}) {
     SCOPED_TRACE(name);
     plist doc(fixture(name));
+    ASSERT_FALSE(doc.error) << doc.errorMessage.toStdString();
     doc.savePath = dir.filePath(name);
     ASSERT_TRUE(doc.Save());
     plist back(doc.savePath);
@@ -169,10 +188,11 @@ TEST(PlistFixtures, RoundTripKeepsTheTree) {
 }
 
 // The same files in other layouts fail as the reader defines, without a crash.
-TEST(PlistFixtures, OtherLayoutsFailAsSpecified) {
+TEST_F(PlistFixtures, OtherLayoutsFailAsSpecified) {
   for (const char* name : {"iterm2_prefs_a.plist", "itunes_app_Info.plist", "pubsub_Clients.plist"}) {
     SCOPED_TRACE(name);
     const QByteArray original = plisttest::readAll(fixture(name));
+    ASSERT_FALSE(original.isEmpty()) << "unreadable: " << fixture(name).toStdString();
     // All on one line (whitespace between elements removed): no "<dict>" line.
     QByteArray oneLine = original;
     oneLine.replace("\n", "").replace("\t", "");

@@ -1,5 +1,6 @@
-// The reader on mutated fixtures: no crash, the model's invariants hold, and whatever was
-// read can be written and read again. QV_PLIST_RANDOM_RUNS sets the number of inputs
+// The reader on mutated fixtures (our own, and the real-world samples when they are
+// there): no crash, the model's invariants hold, and whatever was read can be written and
+// read again. QV_PLIST_RANDOM_RUNS sets the number of inputs
 // (tools/fuzz-plist.sh runs 100,000 under AddressSanitizer; the suite runs fewer).
 #include <gtest/gtest.h>
 
@@ -31,10 +32,13 @@ void checkInvariants(plistDict& node, int depth) {
 
 TEST(PlistRandomized, MutatedFixturesNeverBreakTheReader) {
   QList<QByteArray> seeds;
-  const QDir dir(qvtest::sharedFixture("plist"));
-  for (const QString& name : dir.entryList({"*.plist"}, QDir::Files, QDir::Name))
-    seeds << plisttest::readAll(dir.filePath(name));
-  ASSERT_FALSE(seeds.isEmpty());
+  const QString ownFixtures = QStringLiteral(QV_SOURCE_DIR "/tests/fixtures/plist");
+  for (const QString& folder : {ownFixtures, qvtest::sharedFixture("plist")}) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({"*.plist"}, QDir::Files, QDir::Name))
+      seeds << plisttest::readAll(dir.filePath(name));
+  }
+  ASSERT_GE(seeds.size(), 2) << "our own fixtures are missing";
 
   bool ok = false;
   int runs = qEnvironmentVariableIntValue("QV_PLIST_RANDOM_RUNS", &ok);

@@ -64,17 +64,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 #include "PlistMutator.h"
 
-// usage: driver FIXTURE_DIR RUNS
+// usage: driver RUNS FIXTURE_DIR...
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   QList<QByteArray> seeds;
-  const QDir dir(QString::fromLocal8Bit(argv[1]));
-  for (const QString& name : dir.entryList({"*.plist"}, QDir::Files, QDir::Name)) {
-    QFile f(dir.filePath(name));
-    if (f.open(QIODevice::ReadOnly)) seeds << f.readAll();
+  for (int arg = 2; arg < argc; ++arg) {
+    const QDir dir(QString::fromLocal8Bit(argv[arg]));
+    for (const QString& name : dir.entryList({"*.plist"}, QDir::Files, QDir::Name)) {
+      QFile f(dir.filePath(name));
+      if (f.open(QIODevice::ReadOnly)) seeds << f.readAll();
+    }
   }
-  if (seeds.isEmpty()) return 2;
-  const long runs = std::atol(argv[2]);
+  if (seeds.isEmpty()) {
+    std::fprintf(stderr, "no *.plist seeds in the folders given\n");
+    return 2;
+  }
+  const long runs = std::atol(argv[1]);
   std::mt19937 rng(20240611);
   for (long i = 0; i < runs; ++i) {
     const QByteArray& seed = seeds[static_cast<int>(rng() % seeds.size())];

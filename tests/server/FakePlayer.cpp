@@ -9,7 +9,7 @@ namespace {
 // Records "name|args..." and prints replies/<name>.<command> when it exists.
 const char kScript[] =
     "#!/bin/sh\n"
-    "here=\"$(dirname \"$0\")/..\"\n"
+    "here=\"$(dirname \"$0\")/../..\"\n"
     "name=\"$(basename \"$0\")\"\n"
     "(IFS='|'; printf '%s|%s\\n' \"$name\" \"$*\") >> \"$here/calls.txt\"\n"
     "reply=\"$here/replies/$name.$1\"\n"
@@ -24,11 +24,11 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 FakePlayer::FakePlayer(const QString& folder, const QString& imagesFolder) : folder_(folder) {
-  QDir().mkpath(folder + "/scripts");
+  QDir().mkpath(folder + "/players/builtin");
   QDir().mkpath(folder + "/replies");
   QDir().mkpath(folder + "/images");
   for (const char* name : {"itunes", "qvresults", "plcontrol"}) {
-    const QString path = folder + "/scripts/" + name;
+    const QString path = folder + "/players/builtin/" + name;
     writeBytes(path, kScript);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }

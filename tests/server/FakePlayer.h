@@ -8,7 +8,7 @@
 
 class FakePlayer {
  public:
-  // Writes the scripts into folder/scripts and links the five pictures of imagesFolder
+  // Writes the scripts into folder/players/builtin and links the five pictures of imagesFolder
   // into folder/images.
   FakePlayer(const QString& folder, const QString& imagesFolder);
 

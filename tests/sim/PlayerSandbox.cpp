@@ -19,7 +19,7 @@ QString PlayerSandbox::run(const QString& script, const QStringList& args) const
   env.insert("QUAVERLY_TEMP", tempDir());
   QProcess process;
   process.setProcessEnvironment(env);
-  process.start(QStringLiteral(QV_BUILD_DIR) + "/scripts/" + script, args);
+  process.start(QStringLiteral(QV_BUILD_DIR) + "/players/builtin/" + script, args);
   if (!process.waitForFinished(10000)) return "<player did not finish>";
   QByteArray out = process.readAllStandardOutput();
   if (out.endsWith('\n')) out.chop(1);

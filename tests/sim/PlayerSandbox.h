@@ -17,7 +17,7 @@ class PlayerSandbox {
   // library: the file QUAVERLY_LIBRARY names; a null string leaves the variable unset.
   explicit PlayerSandbox(const QString& library);
 
-  // Runs scripts/<script> with the arguments and returns its reply: standard output
+  // Runs players/builtin/<script> with the arguments and returns its reply: standard output
   // with one trailing line end removed, decoded as UTF-8.
   QString run(const QString& script, const QStringList& args) const;
   // A call of the "itunes" script with the usual filler arguments for a bare word.

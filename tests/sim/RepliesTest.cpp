@@ -144,6 +144,17 @@ const ReplyCase kReplyCases[] = {
      "Audio CD%@audiocd%@" + kArt},
     {"ShowCd", {}, it("showplaylist", "audiocd"), cdLines() + "Audio CD"},
     {"PlayCdSong", {it("playsong", "audiocd", "audiocd-3")}, it("currentsongid"), "audiocd-3"},
+    // The optional words.
+    {"StateWhileStopped", {}, it("state"), "stopped%@50%@false%@off%@"},
+    {"StateWhilePlaying", {it("playpause"), pl("shuffle", "true"), pl("repeat", "all"), it("mute")}, it("state"),
+     "playing%@50%@true%@all%@"},
+    {"StateWhilePaused", {it("playpause"), it("playpause")}, it("state"), "paused%@50%@false%@off%@"},
+    {"SetVolume", {it("setvolume", "30")}, it("state"), "stopped%@30%@false%@off%@"},
+    {"SetVolumeKeepsToTheScale", {it("setvolume", "130")}, it("voldown"), "Volume 90"},
+    {"SetVolumeKeepsToTheSteps", {it("setvolume", "34")}, it("volup"), "Volume 40"},
+    {"SetVolumeRoundsToTheNearestStep", {}, it("setvolume", "-3"), "Volume 0"},
+    {"SetVolumeNotANumber", {}, it("setvolume", "loud"), "Volume takes a number from 0 to 100."},
+    {"LibraryFile", {}, it("libraryfile"), simFixture("small_library.xml")},
     // Words the player does not know.
     {"UnknownWord", {}, it("rewind"), "Unknown command: rewind"},
     {"CommandWordsIgnoreCase", {}, it("VOLUP"), "Volume 60"},
@@ -154,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(SimPlayer, ReplyTest, ::testing::ValuesIn(kReplyCases),
 
 TEST(SimPlayerNames, AnswersOnlyToItsThreeNames) {
   PlayerSandbox player(simFixture("small_library.xml"));
-  const QString direct = player.run("../qv-player", {"show", "x", "x", "itunes"});
+  const QString direct = player.run("../../qv-player", {"show", "x", "x", "itunes"});
   EXPECT_EQ(direct.toStdString(), "Call this player as itunes, qvresults or plcontrol, not qv-player.");
 }
 

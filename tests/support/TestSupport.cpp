@@ -80,7 +80,16 @@ QByteArray exchange(quint16 port, const QByteArray& request, int timeoutMs, cons
 }
 
 QString sharedFixture(const QString& relativePath) {
-  return QStringLiteral(QV_SHARED_FIXTURES) + "/" + relativePath;
+  const QString chosen = qEnvironmentVariable("QUAVERLY_SAMPLES");
+  const QString folder = chosen.isEmpty() ? QStringLiteral(QV_SHARED_FIXTURES) : chosen;
+  return QDir::cleanPath(QDir(folder).absoluteFilePath(relativePath));
+}
+
+QString missingSamples(const QString& subfolder) {
+  const QString folder = sharedFixture(subfolder);
+  if (QFileInfo(folder).isDir()) return {};
+  return "Real-world samples not found: no folder " + folder +
+         " (optional; set QUAVERLY_SAMPLES to a folder that has it)";
 }
 
 }  // namespace qvtest

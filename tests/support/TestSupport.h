@@ -30,7 +30,16 @@ QByteArray readFile(const QString& path);
 QByteArray exchange(quint16 port, const QByteArray& request, int timeoutMs = 5000,
                     const QHostAddress& source = {});
 
-// The real-world sample files beside the project.
+// The real-world sample files are optional: $QUAVERLY_SAMPLES when set, else
+// ../shared/fixtures beside the project. A path below that folder:
 QString sharedFixture(const QString& relativePath);
+// Empty when the sample folder `subfolder` is there; else the reason to skip, naming the
+// folder looked for.
+QString missingSamples(const QString& subfolder);
 
 }  // namespace qvtest
+
+// Skips the running test when the sample folder `subfolder` is missing.
+#define QV_SKIP_WITHOUT_SAMPLES(subfolder)                                               \
+  if (const QString qvMissing = qvtest::missingSamples(subfolder); !qvMissing.isEmpty()) \
+  GTEST_SKIP() << qvMissing.toStdString()

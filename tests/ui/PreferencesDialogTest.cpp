@@ -126,6 +126,10 @@ const PageCase kPages[] = {
      {"rbBrowseGenre", "rbBrowseArtist"},
      {"Genre", "Artist"},
      {"Browse Mode:"}},
+    {"Player",
+     {"cbPlayer", "efPlayerFolder", "bbPlayerFolder"},
+     {"", "", ""},
+     {"Player:"}},
 };
 
 class PrefsPageTest : public PrefsTest, public ::testing::WithParamInterface<PageCase> {};
@@ -171,7 +175,7 @@ TEST_F(PrefsTest, DialogIsTitledAndShowsTheVersion) {
   EXPECT_EQ(prefs.bbCancel->text(), QStringLiteral("Cancel"));
   QStringList tabs;
   for (int i = 0; i < prefs.TabPanel1->count(); ++i) tabs << prefs.TabPanel1->tabText(i);
-  EXPECT_EQ(tabs, QStringList({"General", "Output", "Runtime", "Database", "Other"}));
+  EXPECT_EQ(tabs, QStringList({"General", "Output", "Runtime", "Database", "Other", "Player"}));
 }
 
 TEST_F(PrefsTest, OpeningFillsEveryControlFromTheSettings) {
@@ -513,4 +517,79 @@ TEST_F(PrefsTest, MenuTogglesTheDialogAndKeepsUnsavedEdits) {
   EXPECT_FALSE(modMain.PrefsVisible);
   item->trigger();
   EXPECT_EQ(prefs.efPwd->text(), QStringLiteral("half typed"));
+}
+
+namespace {
+
+QStringList playerChoices(const winprefs& prefs) {
+  QStringList items;
+  for (int i = 0; i < prefs.cbPlayer->count(); ++i) items << prefs.cbPlayer->itemText(i);
+  return items;
+}
+
+}  // namespace
+
+TEST_F(PrefsTest, PlayerTabOffersTheInstalledPlayersAndAFolderOfScripts) {
+  openDesktop();
+  modMain.player.clear();  // absent in an older file: the built-in player
+  winprefs& prefs = openPrefs();
+  showPage(prefs, QStringLiteral("Player"));
+  EXPECT_EQ(playerChoices(prefs), QStringList({"Built-in player (simulated)", "Music Player Daemon",
+                                               QString::fromUtf8("Scripts in a folder\u2026")}));
+  EXPECT_EQ(prefs.cbPlayer->currentIndex(), 0);
+  EXPECT_FALSE(prefs.efPlayerFolder->isEnabled());
+  EXPECT_FALSE(prefs.bbPlayerFolder->isEnabled());
+  prefs.cbPlayer->setCurrentIndex(prefs.cbPlayer->count() - 1);
+  EXPECT_TRUE(prefs.efPlayerFolder->isEnabled());
+  EXPECT_TRUE(prefs.bbPlayerFolder->isEnabled());
+}
+
+TEST_F(PrefsTest, AFolderOfScriptsChosenInThePlayerTabIsSavedAndReopened) {
+  openDesktop();
+  useKnownSettings();
+  const QString own = qvtest::sandboxRoot() + "/my-player";
+  QDir().mkpath(own);
+  winprefs& prefs = openPrefs();
+  showPage(prefs, QStringLiteral("Player"));
+  prefs.cbPlayer->setCurrentIndex(prefs.cbPlayer->count() - 1);
+  click(prefs.bbPlayerFolder);
+  auto* chooser = prefs.findChild<QFileDialog*>(QStringLiteral("playerFolderChooser"));
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Select the folder of the player scripts:"));
+  EXPECT_EQ(chooser->fileMode(), QFileDialog::Directory);
+  chooser->selectFile(own);
+  static_cast<QDialog*>(chooser)->accept();
+  EXPECT_EQ(prefs.efPlayerFolder->text(), own);
+  click(prefs.bbSave);
+
+  EXPECT_EQ(modMain.player, own);
+  resetModMain();
+  GetPrefs();
+  EXPECT_EQ(modMain.player, own);
+
+  winprefs& again = openPrefs();
+  EXPECT_EQ(again.cbPlayer->currentIndex(), again.cbPlayer->count() - 1);
+  EXPECT_EQ(again.efPlayerFolder->text(), own);
+}
+
+TEST_F(PrefsTest, ChoosingTheBuiltinPlayerAgainIsSaved) {
+  openDesktop();
+  useKnownSettings();
+  modMain.player = QStringLiteral("/somewhere/else");
+  winprefs& prefs = openPrefs();
+  prefs.cbPlayer->setCurrentIndex(0);
+  click(prefs.bbSave);
+  EXPECT_EQ(modMain.player, QStringLiteral("builtin"));
+}
+
+TEST_F(PrefsTest, APlayerThatIsNotInstalledStaysChosenThroughASave) {
+  openDesktop();
+  useKnownSettings();
+  modMain.player = QStringLiteral("jukebox");
+  winprefs& prefs = openPrefs();
+  EXPECT_EQ(playerChoices(prefs), QStringList({"Built-in player (simulated)", "Music Player Daemon", "jukebox",
+                                               QString::fromUtf8("Scripts in a folder\u2026")}));
+  EXPECT_EQ(prefs.cbPlayer->currentText(), QStringLiteral("jukebox"));
+  click(prefs.bbSave);
+  EXPECT_EQ(modMain.player, QStringLiteral("jukebox"));
 }

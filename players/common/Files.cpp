@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace qvsim {
+namespace qvplayer {
 
 bool makeFolders(const std::string& path) {
   if (path.empty()) return false;
@@ -58,4 +58,4 @@ bool writeFileAtomically(const std::string& path, std::string_view content) {
   return true;
 }
 
-}  // namespace qvsim
+}  // namespace qvplayer

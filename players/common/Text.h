@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace qvsim {
+namespace qvplayer {
 
 // Escapes & < > " ' so a value can stand inside HTML text or an attribute.
 std::string htmlEscape(std::string_view text);
@@ -21,4 +21,4 @@ void appendUtf8(std::string& out, char32_t cp);
 // "m:ss" for a number of milliseconds (minutes are not capped at 59).
 std::string minutesSeconds(long long ms);
 
-}  // namespace qvsim
+}  // namespace qvplayer

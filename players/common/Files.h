@@ -1,10 +1,11 @@
 #pragma once
-// Small file helpers on plain POSIX calls, so the player starts without any framework.
+// Small file helpers on plain POSIX calls, so a player starts without any framework. A
+// player killed at any moment leaves each file it wrote this way whole, old or new.
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace qvsim {
+namespace qvplayer {
 
 // Creates the folder and its missing parents; returns false when it cannot.
 bool makeFolders(const std::string& path);
@@ -16,4 +17,4 @@ std::optional<std::string> readWholeFile(const std::string& path);
 // sees the old or the new content, never a part. Returns false on failure.
 bool writeFileAtomically(const std::string& path, std::string_view content);
 
-}  // namespace qvsim
+}  // namespace qvplayer

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace qvsim {
+namespace qvplayer {
 
 std::string htmlEscape(std::string_view text) {
   std::string out;
@@ -150,4 +150,4 @@ std::string minutesSeconds(long long ms) {
   return buf;
 }
 
-}  // namespace qvsim
+}  // namespace qvplayer

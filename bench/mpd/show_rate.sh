@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# /show of the real quaverly driving a real MPD through the served MPD player (one kept
+# connection), against the minimal Qt server in the same run. MPD runs on a free
+# loopback port over a few generated songs, in a temporary folder, and is stopped by
+# its process id at the end.
+#
+#   bench/mpd/show_rate.sh [build folder, default build] [requests per round, default 1000]
+#
+# Needs mpd, sox and flac (tools/prerequisites.sh) and a build with -DQUAVERLY_BENCH=ON.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+requests=${2:-1000}
+bench="$build/bench_player_calls"
+[ -x "$bench" ] || { echo "build the benchmarks first: cmake -B build -DQUAVERLY_BENCH=ON" >&2; exit 2; }
+
+dir=$(mktemp -d)
+mpd_pid=""
+cleanup() {
+  [ -n "$mpd_pid" ] && kill "$mpd_pid" 2>/dev/null && wait "$mpd_pid" 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+mkdir -p "$dir/music/Album" "$dir/playlists"
+for n in 1 2 3; do
+  sox -n -r 8000 -c 1 -b 16 "$dir/tone.wav" synth 120 sine $((300 + 100 * n)) vol 0.1
+  flac -s -f -T "ARTIST=Bench Artist" -T "TITLE=Song $n" -T "ALBUM=Album" -T "GENRE=Test" -T "DATE=2020" \
+    -o "$dir/music/Album/0$n.flac" "$dir/tone.wav"
+done
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat > "$dir/mpd.conf" <<CONF
+music_directory "$dir/music"
+playlist_directory "$dir/playlists"
+db_file "$dir/database"
+state_file "$dir/state"
+log_file "$dir/log"
+bind_to_address "127.0.0.1"
+port "$port"
+audio_output {
+	type "null"
+	name "null"
+	mixer_type "software"
+}
+CONF
+mpd --no-daemon "$dir/mpd.conf" 2>/dev/null &
+mpd_pid=$!
+
+export MPD_HOST=127.0.0.1 MPD_PORT=$port QUAVERLY_DATA="$dir/player" QUAVERLY_TEMP="$dir/temp"
+player="$build/players/mpd"
+# Wait until MPD answers with its songs scanned, then play them in a loop.
+for _ in $(seq 100); do
+  "$player/itunes" showplaylist 1 x itunes 2>/dev/null | grep -q 'Song 3' && break
+  sleep 0.1
+done
+"$player/plcontrol" repeat all >/dev/null
+"$player/itunes" playpause x x itunes >/dev/null
+
+# The player's own share: served "show" calls straight to serve, without Quaverly.
+python3 - "$player/serve" "$requests" <<'PY'
+import subprocess, sys, time
+serve = subprocess.Popen([sys.argv[1]], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+def call(*fields):
+    frame = b"%d\n" % len(fields) + b"".join(b"%d\n%s\n" % (len(f), f) for f in fields)
+    serve.stdin.write(frame)
+    serve.stdin.flush()
+    return serve.stdout.read(int(serve.stdout.readline()) + 1)
+print("show:", call(b"itunes", b"show", b"x", b"x", b"itunes").decode().strip())
+count = int(sys.argv[2])
+start = time.perf_counter()
+for _ in range(count):
+    call(b"itunes", b"show", b"x", b"x", b"itunes")
+print("served MPD player alone: %.3f ms per show call" % ((time.perf_counter() - start) * 1000 / count))
+serve.stdin.close()
+serve.wait()
+PY
+
+BENCH_PLAYER=mpd "$bench" "$build/quaverly" "$requests"

@@ -1,0 +1,365 @@
+#include "MpdClient.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace qvmpd {
+
+namespace {
+
+// MPD answers at once on loopback and within seconds on a network; a call never hangs
+// longer than this per read.
+constexpr unsigned kTimeoutMs = 5000;
+
+// The connection broke under a call: the caller may reconnect once and try again.
+struct LostConnection {
+  std::string reason;
+};
+
+std::string tagOf(const mpd_song* song, mpd_tag_type tag) {
+  const char* value = mpd_song_get_tag(song, tag, 0);
+  return value ? value : "";
+}
+
+Song toSong(const mpd_song* song) {
+  return {mpd_song_get_uri(song),     tagOf(song, MPD_TAG_ARTIST), tagOf(song, MPD_TAG_TITLE),
+          tagOf(song, MPD_TAG_ALBUM), tagOf(song, MPD_TAG_GENRE),  tagOf(song, MPD_TAG_DATE),
+          mpd_song_get_duration_ms(song)};
+}
+
+mpd_tag_type tagOf(SearchField field) {
+  switch (field) {
+    case SearchField::Artist: return MPD_TAG_ARTIST;
+    case SearchField::Album: return MPD_TAG_ALBUM;
+    case SearchField::Genre: return MPD_TAG_GENRE;
+    case SearchField::Title: break;
+  }
+  return MPD_TAG_TITLE;
+}
+
+std::string settingsAddress(const mpd_settings* settings) {
+  const char* host = mpd_settings_get_host(settings);
+  const std::string name = host ? host : "";
+  if (name.empty() || name[0] == '/' || name[0] == '@') return name;
+  return name + ":" + std::to_string(mpd_settings_get_port(settings));
+}
+
+}  // namespace
+
+MpdClient::MpdClient() = default;
+
+MpdClient::~MpdClient() { disconnect(); }
+
+std::string MpdClient::address() const {
+  if (conn_) return settingsAddress(mpd_connection_get_settings(conn_));
+  std::unique_ptr<mpd_settings, decltype(&mpd_settings_free)> settings(
+      mpd_settings_new(nullptr, 0, kTimeoutMs, nullptr, nullptr), mpd_settings_free);
+  return settings ? settingsAddress(settings.get()) : std::string("its default address");
+}
+
+void MpdClient::disconnect() {
+  if (conn_) mpd_connection_free(conn_);
+  conn_ = nullptr;
+}
+
+mpd_connection* MpdClient::connect() {
+  mpd_connection* c = mpd_connection_new(nullptr, 0, kTimeoutMs);
+  if (!c) throw MpdError("MPD at " + address() + ": out of memory");
+  const auto fail = [&](const std::string& reason) {
+    const std::string where = settingsAddress(mpd_connection_get_settings(c));
+    mpd_connection_free(c);
+    throw MpdError("MPD at " + where + ": " + reason);
+  };
+  if (mpd_connection_get_error(c) != MPD_ERROR_SUCCESS) fail(mpd_connection_get_error_message(c));
+  const char* password = std::getenv("MPD_PASSWORD");
+  if (password && *password && !mpd_run_password(c, password)) fail(mpd_connection_get_error_message(c));
+  return c;
+}
+
+void MpdClient::check() {
+  if (mpd_connection_get_error(conn_) == MPD_ERROR_SUCCESS) return;
+  const std::string reason = mpd_connection_get_error_message(conn_);
+  if (mpd_connection_get_error(conn_) == MPD_ERROR_SERVER && mpd_connection_clear_error(conn_))
+    throw MpdRefusal("MPD at " + address() + " refused: " + reason);
+  throw LostConnection{reason};
+}
+
+// A kept connection may have been closed by MPD (its idle timeout, a restart): such a
+// call reconnects and runs once more. A fresh connection that fails is reported.
+template <class F>
+auto MpdClient::withConnection(F&& call) {
+  const bool kept = conn_ != nullptr;
+  if (!conn_) conn_ = connect();
+  try {
+    return call(conn_);
+  } catch (const LostConnection& lost) {
+    const std::string where = address();
+    disconnect();
+    if (!kept) throw MpdError("MPD at " + where + ": " + lost.reason);
+  }
+  conn_ = connect();
+  try {
+    return call(conn_);
+  } catch (const LostConnection& lost) {
+    const std::string where = address();
+    disconnect();
+    throw MpdError("MPD at " + where + ": " + lost.reason);
+  }
+}
+
+namespace {
+
+Status toStatus(const mpd_status* s) {
+  Status out;
+  switch (mpd_status_get_state(s)) {
+    case MPD_STATE_PLAY: out.state = PlayState::Playing; break;
+    case MPD_STATE_PAUSE: out.state = PlayState::Paused; break;
+    default: out.state = PlayState::Stopped; break;
+  }
+  out.volume = mpd_status_get_volume(s);
+  out.random = mpd_status_get_random(s);
+  out.repeat = mpd_status_get_repeat(s);
+  out.single = mpd_status_get_single_state(s) != MPD_SINGLE_OFF;
+  out.elapsedMs = mpd_status_get_elapsed_ms(s);
+  out.queueLength = mpd_status_get_queue_length(s);
+  return out;
+}
+
+}  // namespace
+
+Status MpdClient::status() {
+  return withConnection([this](mpd_connection* c) {
+    mpd_status* s = mpd_run_status(c);
+    check();
+    const Status out = toStatus(s);
+    mpd_status_free(s);
+    return out;
+  });
+}
+
+std::pair<Status, std::optional<Song>> MpdClient::statusAndSong() {
+  return withConnection([this](mpd_connection* c) {
+    mpd_command_list_begin(c, true);
+    mpd_send_status(c);
+    mpd_send_current_song(c);
+    mpd_command_list_end(c);
+    mpd_status* s = mpd_recv_status(c);
+    check();
+    const Status status = toStatus(s);
+    mpd_status_free(s);
+    std::optional<Song> song;
+    if (mpd_response_next(c)) {
+      if (mpd_song* current = mpd_recv_song(c)) {
+        song = toSong(current);
+        mpd_song_free(current);
+      }
+    }
+    mpd_response_finish(c);
+    check();
+    return std::pair{status, song};
+  });
+}
+
+std::optional<Song> MpdClient::currentSong() {
+  return withConnection([this](mpd_connection* c) -> std::optional<Song> {
+    mpd_song* song = mpd_run_current_song(c);
+    check();
+    if (!song) return std::nullopt;
+    Song out = toSong(song);
+    mpd_song_free(song);
+    return out;
+  });
+}
+
+void MpdClient::play() {
+  withConnection([this](mpd_connection* c) { mpd_run_play(c), check(); });
+}
+
+void MpdClient::playPosition(unsigned position) {
+  withConnection([&](mpd_connection* c) { mpd_run_play_pos(c, position), check(); });
+}
+
+void MpdClient::setPaused(bool paused) {
+  withConnection([&](mpd_connection* c) { mpd_run_pause(c, paused), check(); });
+}
+
+void MpdClient::next() {
+  withConnection([this](mpd_connection* c) { mpd_run_next(c), check(); });
+}
+
+void MpdClient::previous() {
+  withConnection([this](mpd_connection* c) { mpd_run_previous(c), check(); });
+}
+
+void MpdClient::setVolume(unsigned volume) {
+  withConnection([&](mpd_connection* c) { mpd_run_set_volume(c, volume), check(); });
+}
+
+void MpdClient::setRandom(bool on) {
+  withConnection([&](mpd_connection* c) { mpd_run_random(c, on), check(); });
+}
+
+void MpdClient::setRepeat(bool repeat, bool single) {
+  runList([&](mpd_connection* c) {
+    mpd_send_repeat(c, repeat), mpd_send_single_state(c, single ? MPD_SINGLE_ON : MPD_SINGLE_OFF);
+  });
+}
+
+// Sends the commands as one list, so that MPD runs them together or stops at the first
+// it refuses.
+template <class F>
+void MpdClient::runList(F&& send) {
+  withConnection([&](mpd_connection* c) {
+    mpd_command_list_begin(c, false);
+    send(c);
+    mpd_command_list_end(c);
+    mpd_response_finish(c);
+    check();
+  });
+}
+
+void MpdClient::queueLibrary() {
+  runList([](mpd_connection* c) { mpd_send_clear(c), mpd_send_add(c, "/"); });
+}
+
+void MpdClient::queuePlaylist(const std::string& name) {
+  runList([&](mpd_connection* c) { mpd_send_clear(c), mpd_send_load(c, name.c_str()); });
+}
+
+std::optional<unsigned> MpdClient::queuePosition(const std::string& uri) {
+  return withConnection([&](mpd_connection* c) {
+    mpd_search_queue_songs(c, true);
+    mpd_search_add_uri_constraint(c, MPD_OPERATOR_DEFAULT, uri.c_str());
+    mpd_search_commit(c);
+    std::optional<unsigned> position;
+    while (mpd_song* song = mpd_recv_song(c)) {
+      if (!position) position = mpd_song_get_pos(song);
+      mpd_song_free(song);
+    }
+    mpd_response_finish(c);
+    check();
+    return position;
+  });
+}
+
+std::vector<std::string> MpdClient::storedPlaylists() {
+  return withConnection([this](mpd_connection* c) {
+    std::vector<std::string> names;
+    mpd_send_list_playlists(c);
+    while (mpd_playlist* pl = mpd_recv_playlist(c)) {
+      names.emplace_back(mpd_playlist_get_path(pl));
+      mpd_playlist_free(pl);
+    }
+    mpd_response_finish(c);
+    check();
+    return names;
+  });
+}
+
+namespace {
+
+std::vector<Song> receiveSongs(mpd_connection* c) {
+  std::vector<Song> songs;
+  while (mpd_song* song = mpd_recv_song(c)) {
+    songs.push_back(toSong(song));
+    mpd_song_free(song);
+  }
+  mpd_response_finish(c);
+  return songs;
+}
+
+}  // namespace
+
+std::vector<Song> MpdClient::playlistSongs(const std::string& name) {
+  return withConnection([&](mpd_connection* c) {
+    mpd_send_list_playlist_meta(c, name.c_str());
+    auto songs = receiveSongs(c);
+    check();
+    return songs;
+  });
+}
+
+std::vector<Song> MpdClient::allSongs() {
+  return withConnection([this](mpd_connection* c) {
+    std::vector<Song> songs;
+    mpd_send_list_all_meta(c, "");
+    while (mpd_entity* entity = mpd_recv_entity(c)) {
+      if (mpd_entity_get_type(entity) == MPD_ENTITY_TYPE_SONG) songs.push_back(toSong(mpd_entity_get_song(entity)));
+      mpd_entity_free(entity);
+    }
+    mpd_response_finish(c);
+    check();
+    return songs;
+  });
+}
+
+std::vector<Song> MpdClient::search(SearchField field, const std::string& term) {
+  return withConnection([&](mpd_connection* c) {
+    mpd_search_db_songs(c, false);
+    mpd_search_add_tag_constraint(c, MPD_OPERATOR_DEFAULT, tagOf(field), term.c_str());
+    mpd_search_commit(c);
+    auto songs = receiveSongs(c);
+    check();
+    return songs;
+  });
+}
+
+void MpdClient::setPlaylistSongs(const std::string& name, const std::vector<std::string>& uris) {
+  withConnection([&](mpd_connection* c) {
+    // A playlist that does not exist yet is made by its first song.
+    if (!mpd_run_playlist_clear(c, name.c_str()) && mpd_connection_get_error(c) == MPD_ERROR_SERVER &&
+        mpd_connection_get_server_error(c) == MPD_SERVER_ERROR_NO_EXIST)
+      mpd_connection_clear_error(c);
+    check();
+  });
+  if (!uris.empty())
+    runList([&](mpd_connection* c) {
+      for (const std::string& uri : uris) mpd_send_playlist_add(c, name.c_str(), uri.c_str());
+    });
+}
+
+void MpdClient::appendToPlaylist(const std::string& name, const std::string& uri) {
+  withConnection([&](mpd_connection* c) { mpd_run_playlist_add(c, name.c_str(), uri.c_str()), check(); });
+}
+
+// One picture in chunks: each answer carries the total size and the next chunk.
+Picture MpdClient::readPicture(const std::string& uri, bool embedded) {
+  Picture data;
+  for (;;) {
+    const unsigned offset = unsigned(data.size());
+    if (embedded) mpd_send_readpicture(conn_, uri.c_str(), offset);
+    else mpd_send_albumart(conn_, uri.c_str(), offset);
+    mpd_pair* size = mpd_recv_pair_named(conn_, "size");
+    if (!size) {  // no picture of this kind
+      mpd_response_finish(conn_);
+      check();
+      return {};
+    }
+    const unsigned long total = std::strtoul(size->value, nullptr, 10);
+    mpd_return_pair(conn_, size);
+    mpd_pair* binary = mpd_recv_pair_named(conn_, "binary");
+    const size_t length = binary ? std::strtoul(binary->value, nullptr, 10) : 0;
+    if (binary) mpd_return_pair(conn_, binary);
+    std::string chunk(length, '\0');
+    if (length) mpd_recv_binary(conn_, chunk.data(), length);
+    mpd_response_finish(conn_);
+    check();
+    data += chunk;
+    if (length == 0 || data.size() >= total) return data;
+  }
+}
+
+Picture MpdClient::albumArt(const std::string& uri) {
+  return withConnection([&](mpd_connection*) {
+    for (bool embedded : {true, false}) {
+      try {
+        if (Picture picture = readPicture(uri, embedded); !picture.empty()) return picture;
+      } catch (const MpdRefusal&) {
+        // no cover file, or a format MPD cannot read pictures from: try the next kind
+      }
+    }
+    return Picture();
+  });
+}
+
+}  // namespace qvmpd

@@ -1,0 +1,104 @@
+#pragma once
+// The part of MPD the player uses, as typed calls over one kept connection.
+// libmpdclient's own defaults choose the address (MPD_HOST, MPD_PORT, else the local
+// socket or localhost:6600); MPD_PASSWORD, when set, is sent after connecting.
+#include <mpd/client.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Song.h"
+
+namespace qvmpd {
+
+// A failure as the user reads it: "MPD at <address>: <reason>".
+class MpdError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// MPD answered but refused the command (an unknown playlist, a missing file, ...).
+class MpdRefusal : public MpdError {
+ public:
+  using MpdError::MpdError;
+};
+
+enum class PlayState { Stopped, Playing, Paused };
+
+struct Status {
+  PlayState state = PlayState::Stopped;
+  int volume = -1;  // -1: MPD has no volume control
+  bool random = false;
+  bool repeat = false;
+  bool single = false;
+  unsigned elapsedMs = 0;
+  unsigned queueLength = 0;
+};
+
+enum class SearchField { Title, Artist, Album, Genre };
+
+// A picture's bytes as MPD sends them.
+using Picture = std::string;
+
+class MpdClient {
+ public:
+  MpdClient();
+  ~MpdClient();
+  MpdClient(const MpdClient&) = delete;
+  MpdClient& operator=(const MpdClient&) = delete;
+
+  Status status();
+  std::optional<Song> currentSong();
+  // Both in one round trip, for now playing.
+  std::pair<Status, std::optional<Song>> statusAndSong();
+
+  void play();
+  void playPosition(unsigned position);
+  void setPaused(bool paused);
+  void next();
+  void previous();
+  void setVolume(unsigned volume);
+  void setRandom(bool on);
+  void setRepeat(bool repeat, bool single);
+
+  // Replaces the queue by the whole database, or by a stored playlist.
+  void queueLibrary();
+  void queuePlaylist(const std::string& name);
+
+  // Where the song first stands in the queue.
+  std::optional<unsigned> queuePosition(const std::string& uri);
+
+  std::vector<std::string> storedPlaylists();
+  std::vector<Song> playlistSongs(const std::string& name);
+  std::vector<Song> allSongs();
+  std::vector<Song> search(SearchField field, const std::string& term);
+
+  // Makes the stored playlist hold exactly these songs; MPD makes a missing one with
+  // its first song.
+  void setPlaylistSongs(const std::string& name, const std::vector<std::string>& uris);
+  void appendToPlaylist(const std::string& name, const std::string& uri);
+
+  // The song's embedded picture, else the cover file of its folder; empty when neither.
+  Picture albumArt(const std::string& uri);
+
+  // "host:port" or the socket path, as libmpdclient resolves it.
+  std::string address() const;
+
+ private:
+  template <class F>
+  auto withConnection(F&& call);
+  template <class F>
+  void runList(F&& send);
+  mpd_connection* connect();
+  void disconnect();
+  // Throws when the last call on the connection failed.
+  void check();
+  Picture readPicture(const std::string& uri, bool embedded);
+
+  mpd_connection* conn_ = nullptr;
+};
+
+}  // namespace qvmpd

@@ -1,0 +1,31 @@
+#pragma once
+// A small music library made of generated, tagged files: FLAC, MP3, Opus and Ogg
+// Vorbis; accents and CJK text in the tags; one song with an embedded JPEG picture,
+// one folder with a PNG cover file, one song without tags.
+#include <QString>
+#include <vector>
+
+namespace mpdtest {
+
+struct GeneratedSong {
+  QString uri;  // relative to the music folder
+  QString artist, title, album, genre, date;
+  int seconds;
+};
+
+// The songs in MPD's database order (folders and files by name).
+const std::vector<GeneratedSong>& generatedSongs();
+
+// The URIs of the songs with a picture of each kind.
+inline const QString kEmbeddedPictureUri = QStringLiteral("Ensemble Ébène/Été indien/01 Prélude.flac");
+inline const QString kCoverFileUri = QStringLiteral("坂本 龍/夏/01 夏の歌.flac");
+
+// Copies the library into folder, generating it once per test run; false (with the
+// reason in *why) when a tool to make it is missing.
+bool copyMusicTo(const QString& folder, QString* why);
+
+// The bytes of the pictures the library holds.
+QByteArray embeddedJpeg();
+QByteArray coverPng();
+
+}  // namespace mpdtest

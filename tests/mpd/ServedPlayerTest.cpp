@@ -1,0 +1,91 @@
+// The MPD player started once as serve: calls in frames over one kept connection to
+// MPD, which it makes again when MPD went away.
+#include <QProcess>
+
+#include "MpdFixture.h"
+
+namespace mpdtest {
+namespace {
+
+class ServedPlayerTest : public MpdFixture {
+ protected:
+  void SetUp() override {
+    MpdFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    serve_.setProcessEnvironment(playerEnvironment());
+    serve_.start(QStringLiteral(QV_BUILD_DIR "/players/mpd/serve"), {});
+    ASSERT_TRUE(serve_.waitForStarted(5000));
+  }
+  void TearDown() override {
+    serve_.closeWriteChannel();
+    EXPECT_TRUE(serve_.waitForFinished(5000)) << "serve ends with its input";
+    EXPECT_EQ(serve_.exitCode(), 0);
+    MpdFixture::TearDown();
+  }
+
+  // One call in the framing of the served players; the reply without its line end.
+  QString call(const QStringList& fields) {
+    QByteArray frame = QByteArray::number(fields.size()) + "\n";
+    for (const QString& field : fields) {
+      const QByteArray bytes = field.toUtf8();
+      frame += QByteArray::number(bytes.size()) + "\n" + bytes + "\n";
+    }
+    serve_.write(frame);
+    QByteArray reply;
+    qsizetype length = -1;
+    while (length < 0 || reply.size() < reply.indexOf('\n') + 1 + length + 1) {
+      if (!serve_.waitForReadyRead(10000)) {
+        ADD_FAILURE() << "no reply to " << fields.join(' ').toStdString();
+        return {};
+      }
+      reply += serve_.readAll();
+      if (length < 0 && reply.contains('\n')) length = reply.left(reply.indexOf('\n')).toLongLong();
+    }
+    QString text = QString::fromUtf8(reply.mid(reply.indexOf('\n') + 1, length));
+    if (text.endsWith('\n')) text.chop(1);
+    return text;
+  }
+
+  QProcess serve_;
+};
+
+TEST_F(ServedPlayerTest, AnswersEveryScriptOverOneProcess) {
+  EXPECT_EQ(call({"itunes", "show", "x", "x", "itunes"}), kNotPlaying);
+  EXPECT_EQ(call({"plcontrol", "repeat", "all"}), "Repeat all");
+  EXPECT_EQ(call({"itunes", "setvolume", "35", "x", "itunes"}), "Volume 35");
+  call({"itunes", "playpause", "x", "x", "itunes"});
+  EXPECT_EQ(call({"itunes", "state", "x", "x", "itunes"}), "playing%@35%@false%@all%@");
+  EXPECT_EQ(mpd->state().volume, 35);
+  EXPECT_EQ(call({"itunes", "setvolume", "loud", "x", "itunes"}), "Volume takes a number from 0 to 100.");
+  EXPECT_EQ(call({"qvresults", "createplaylist", "x"}), run("qvresults", {"createplaylist", "x"}))
+      << "the served player and a script give the same ids";
+}
+
+TEST_F(ServedPlayerTest, IdsGivenByAScriptMeanwhileAreTakenUp) {
+  call({"itunes", "listpl", "x", "x", "itunes"});
+  mpd->command({"playlistadd", "Later", kCoverFileUri});
+  const QString later = playlistId("Later");  // given by a script run on its own
+  mpd->command({"playlistadd", "Latest", kCoverFileUri});
+  call({"itunes", "listpl", "x", "x", "itunes"});
+  EXPECT_EQ(playlistId("Later"), later);
+  EXPECT_NE(playlistId("Latest"), later);
+  call({"itunes", "playplaylist", later, "x", "itunes"});
+  EXPECT_EQ(mpd->state().queue, QStringList{kCoverFileUri});
+}
+
+TEST_F(ServedPlayerTest, AKeptConnectionIsMadeAgainAfterMpdRestarts) {
+  call({"itunes", "playpause", "x", "x", "itunes"});
+  mpd->stop();
+  EXPECT_EQ(call({"itunes", "show", "x", "x", "itunes"}),
+            "MPD at 127.0.0.1:" + QString::number(mpd->port()) + ": Connection refused");
+  ASSERT_TRUE(mpd->start()) << mpd->error().toStdString();
+  EXPECT_EQ(call({"plcontrol", "shuffle", "true"}), "Shuffle on");
+  EXPECT_TRUE(mpd->state().random);
+  mpd->stop();
+  ASSERT_TRUE(mpd->start()) << mpd->error().toStdString();
+  EXPECT_EQ(call({"plcontrol", "shuffle", "false"}), "Shuffle off") << "the first call after a restart reconnects";
+  EXPECT_FALSE(mpd->state().random);
+}
+
+}  // namespace
+}  // namespace mpdtest

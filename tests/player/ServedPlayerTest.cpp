@@ -1,0 +1,134 @@
+// A player folder with serve: one process answers every call, and each way it can fail
+// costs one call and one log line, never a hang or a crash of Quaverly.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <csignal>
+#include <unistd.h>
+
+#include "app/ModMain.h"
+#include "app/Paths.h"
+#include "player/Scripts.h"
+#include "support/LogLines.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class ServedPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetModMain();
+    qvtest::clearLog();
+    folder_ = qvtest::sandboxRoot() + "/served-test";
+    QDir(folder_).removeRecursively();
+    QDir().mkpath(folder_ + "/players/builtin");
+    ASSERT_TRUE(QFile::link(QStringLiteral(QV_SCRIPTED_SERVE), folder_ + "/players/builtin/serve"));
+    QFile::remove(callLog());
+    paths::setResourcesFolder(folder_);
+  }
+  void TearDown() override {
+    stopServedPlayer();
+    paths::setResourcesFolder({});
+  }
+
+  static QString callLog() { return paths::dataFolder() + "/serve-calls.log"; }
+  static qint64 servedPid() { return itunes({"pid"}).toLongLong(); }
+
+  QString folder_;
+};
+
+TEST_F(ServedPlayerTest, OneProcessAnswersTheCallsOfAllThreeScripts) {
+  const QString pid = itunes({"pid", "x", "x", "usedb"});
+  EXPECT_EQ(qvresults({"pid", 7}), pid);
+  EXPECT_EQ(plcontrol({"pid"}), pid);
+  EXPECT_EQ(QString::fromUtf8(qvtest::readFile(callLog())),
+            "itunes|pid|x|x|usedb\nqvresults|pid|7\nplcontrol|pid\n");
+  EXPECT_EQ(qvtest::logMessages(), QStringList());
+}
+
+TEST_F(ServedPlayerTest, EveryByteValueAndLineEndTravelsIntactBothWays) {
+  QString all;
+  for (int c = 1; c <= 255; ++c) all += QChar(c);
+  EXPECT_EQ(itunes({"echo", all}), all);
+  // One trailing line end goes, as from a script's output; the others stay.
+  EXPECT_EQ(itunes({"echo", "a\r\nb\n\nc\r\n\r\n"}), "a\r\nb\n\nc\r\n");
+  EXPECT_EQ(itunes({"echo", "\n"}), "");
+  EXPECT_EQ(qvtest::logMessages(), QStringList());
+}
+
+TEST_F(ServedPlayerTest, APlayerKilledBetweenCallsIsStartedAgainAtTheNextCall) {
+  const qint64 first = servedPid();
+  ASSERT_GT(first, 0);
+  ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
+  ::usleep(200'000);
+  EXPECT_EQ(itunes({"echo", "still here"}), "still here");
+  EXPECT_NE(servedPid(), first);
+  EXPECT_EQ(qvtest::logMessages(), QStringList({"Player serve crashed; starting it again"}));
+}
+
+TEST_F(ServedPlayerTest, APlayerThatEndsBetweenCallsIsStartedAgainAtTheNextCall) {
+  const qint64 first = servedPid();
+  ASSERT_EQ(::kill(pid_t(first), SIGTERM), 0);
+  qvtest::spin(200);  // the event loop may notice the end before the next call
+  EXPECT_EQ(itunes({"echo", "back"}), "back");
+  EXPECT_EQ(qvtest::logMessages(), QStringList({"Player serve crashed; starting it again"}));
+}
+
+struct FailureCase {
+  const char* word;
+  const char* logLine;
+};
+
+class ServedPlayerFailure : public ServedPlayerTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ServedPlayerFailure, GivesAnEmptyReplyOneLogLineAndAFreshPlayerNextCall) {
+  const qint64 before = servedPid();
+  EXPECT_EQ(qvresults({GetParam().word, "x"}), "");
+  EXPECT_EQ(qvtest::logMessages(), QStringList({GetParam().logLine}));
+  EXPECT_EQ(itunes({"echo", "next"}), "next");
+  EXPECT_NE(servedPid(), before);
+  EXPECT_EQ(qvtest::logMessages().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ServedPlayerFailure,
+    ::testing::Values(FailureCase{"exit", "Player serve failed on qvresults: exited with code 3"},
+                      FailureCase{"garbage", "Player serve failed on qvresults: malformed reply"},
+                      FailureCase{"twice", "Player serve failed on qvresults: more than one reply"}),
+    [](const auto& info) { return std::string(info.param.word); });
+
+TEST_F(ServedPlayerTest, AHangingPlayerIsKilledAfterTheTimeLimitAndTheNextCallWorks) {
+  const qint64 hung = servedPid();
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(itunes({"hang"}), "");
+  EXPECT_GE(clock.elapsed(), kScriptTimeoutMs - 100);
+  EXPECT_LT(clock.elapsed(), kScriptTimeoutMs + 3000);
+  EXPECT_EQ(qvtest::logMessages(),
+            QStringList({"Player serve failed on itunes: no answer within 10 seconds"}));
+  EXPECT_NE(::kill(pid_t(hung), 0), 0);  // gone, not left behind
+  EXPECT_EQ(itunes({"echo", "awake"}), "awake");
+}
+
+TEST_F(ServedPlayerTest, ChoosingAnotherPlayerStopsTheServedOneAndTakesEffectAtTheNextCall) {
+  const qint64 served = servedPid();
+  const QString own = qvtest::sandboxRoot() + "/own-player";
+  qvtest::writeFile(own + "/itunes", "#!/bin/sh\nprintf 'own:%s|' \"$@\"\n", true);
+  modMain.player = own;
+  EXPECT_EQ(itunes({"show", "x", "x", "itunes"}), "own:show|own:x|own:x|own:itunes|");
+  EXPECT_NE(::kill(pid_t(served), 0), 0);
+  modMain.player = QString();
+  EXPECT_GT(servedPid(), 0);
+  EXPECT_EQ(qvtest::logMessages(), QStringList());
+}
+
+TEST_F(ServedPlayerTest, AChangedLibraryStartsTheServedPlayerAgainWithTheNewEnvironment) {
+  const qint64 first = servedPid();
+  modMain.itunesfile = "/elsewhere/library.xml";
+  EXPECT_NE(servedPid(), first);
+  EXPECT_NE(::kill(pid_t(first), 0), 0);
+}
+
+}  // namespace
