@@ -38,6 +38,7 @@ struct PrefsArgs {
   bool polling = false;
   QString browseMode;  // 24
   QString player;
+  QString allowedHosts;
 };
 
 // Reads the preferences into modMain (migrating "Lanternfold.plist", writing the

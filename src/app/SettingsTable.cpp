@@ -45,6 +45,9 @@ const std::array kSettings = {
   Setting{"HideQV", both(&ModMain::blHideQV, &PrefsArgs::hideQV), nullptr, nullptr, 20, false},
   // Empty (absent in older files) means the built-in player.
   Setting{"Player", both(&ModMain::player, &PrefsArgs::player), nullptr, nullptr, 25, false},
+  // Host names besides addresses and this machine's own that requests may name; empty
+  // (absent in older files) allows none. Not for the web: a page could allow itself.
+  Setting{"AllowedHosts", both(&ModMain::AllowedHosts, &PrefsArgs::allowedHosts), nullptr, nullptr, 26, false},
 };
 // clang-format on
 

@@ -37,7 +37,7 @@ const QStringList kSetPrefsKeys = {
     "ListenIPAddress", "ListenPort", "FancyStyle", "AutoStart", "PlainStyle", "PDAStyle",
     "TextOnlyStyle", "SimpleHTMLStyle", "XMLStyle", "AutoPlay", "Password", "DisplayArt",
     "iTunesFile", "AutoLoadDB", "AutoLoadPL", "UseDB", "PageResults", "ResultsPerPage",
-    "AutoIPUpdate", "HideQV", "HideIT", "NoQVSR", "Polling", "BrowseMode", "Player"};
+    "AutoIPUpdate", "HideQV", "HideIT", "NoQVSR", "Polling", "BrowseMode", "Player", "AllowedHosts"};
 
 const QStringList kWebKeys = {"FancyStyle", "PlainStyle", "PDAStyle", "DisplayArt",
                               "UseDB", "PageResults", "ResultsPerPage", "BrowseMode"};
@@ -86,6 +86,7 @@ PrefsArgs sampleArgs() {
   a.polling = true;
   a.browseMode = "artist";
   a.player = "mpd";
+  a.allowedHosts = "music.home, remote.example";
   return a;
 }
 
@@ -306,6 +307,7 @@ TEST_F(PrefsStore, SetPrefsWritesItsKeysInOrderAndLeavesTheFieldsAlone) {
   EXPECT_TRUE(modMain.blPolling);
   EXPECT_EQ(modMain.browseMode, "artist");
   EXPECT_EQ(modMain.player, "mpd");
+  EXPECT_EQ(modMain.AllowedHosts, "music.home, remote.example");
 }
 
 TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheArgumentOrder) {
