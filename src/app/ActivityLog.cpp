@@ -1,45 +1,79 @@
 #include "app/ActivityLog.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cstdio>
 
 void ActivityLog::Status(const QString& message) {
-  statusDate = QDateTime::currentDateTime();
+  statusDate = QDateTime::currentMSecsSinceEpoch();
   if (lines_.size() >= kMaxLines || numevents >= kMaxLines) {
-    if (lines_.size() > kMaxLines - 1) {
-      beginRemoveRows({}, kMaxLines - 1, kMaxLines - 1);
-      lines_.removeAt(kMaxLines - 1);
-      endRemoveRows();
-    }
+    if (lines_.size() > kMaxLines - 1) lines_.removeAt(kMaxLines - 1);
     numevents = 0;
   }
   const QString line = logStamp(statusDate) + message.trimmed();
-  beginInsertRows({}, 0, 0);
   lines_.prepend(line);
-  endInsertRows();
   ++numevents;
+  ++linesLogged_;
   if (echo_) {
     const QByteArray out = line.toUtf8() + '\n';
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-    std::fflush(stdout);
+    scheduleFlush();
   }
   emit lineAdded(line);
 }
 
+// One flush per turn of the event loop, not one per line: a request logs several.
+void ActivityLog::scheduleFlush() {
+  if (flushScheduled_) return;
+  flushScheduled_ = true;
+  QMetaObject::invokeMethod(this, [this] {
+    flushScheduled_ = false;
+    std::fflush(stdout);
+  }, Qt::QueuedConnection);
+}
+
 void ActivityLog::clear() {
-  beginResetModel();
   lines_.clear();
   numevents = 0;
-  endResetModel();
+  linesLogged_ = 0;
+  ++clears_;
 }
 
-int ActivityLog::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(lines_.size());
+ActivityLogModel::ActivityLogModel(const ActivityLog& log, QObject* parent)
+    : QAbstractListModel(parent), log_(log) {
+  catchUp();
 }
 
-QVariant ActivityLog::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= lines_.size()) return {};
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return lines_.at(index.row());
+bool ActivityLogModel::catchUp() {
+  const QStringList& lines = log_.lines();
+  if (clearsSeen_ != log_.clears() || log_.linesLogged() < seen_) {
+    beginResetModel();
+    shown_ = lines;
+    endResetModel();
+  } else {
+    const qint64 added = std::min<qint64>(log_.linesLogged() - seen_, lines.size());
+    if (added == 0) return false;
+    beginInsertRows({}, 0, int(added) - 1);
+    shown_ = lines.mid(0, added) + shown_;
+    endInsertRows();
+    if (shown_.size() > lines.size()) {
+      beginRemoveRows({}, int(lines.size()), int(shown_.size()) - 1);
+      shown_ = lines;
+      endRemoveRows();
+    }
+  }
+  clearsSeen_ = log_.clears();
+  seen_ = log_.linesLogged();
+  return true;
+}
+
+int ActivityLogModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(shown_.size());
+}
+
+QVariant ActivityLogModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= shown_.size()) return {};
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return shown_.at(index.row());
   return {};
 }
 
@@ -61,12 +95,14 @@ QString logTimeText(const QDateTime& when) {
   return systemLocale().toString(when.time(), QLocale::ShortFormat);
 }
 
-QString logStamp(const QDateTime& when) {
-  // Every request logs several lines within the same second: format each second once.
+QString logStamp(qint64 msecsSinceEpoch) {
+  // Every request logs several lines within the same second: convert to local time and
+  // format once a second, not once a line.
   static qint64 lastSecond = -1;
   static QString lastStamp;
-  const qint64 second = when.toSecsSinceEpoch();
+  const qint64 second = msecsSinceEpoch / 1000;
   if (second != lastSecond) {
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(second);
     lastStamp = "[" + systemLocale().toString(when.date(), QLocale::ShortFormat) + " " +
                 logTimeText(when) + "] ";
     lastSecond = second;

@@ -17,6 +17,9 @@ struct ModMain {
   int listenport = 0;
   QString password;
   bool blAutoIPUpdate = false;
+  // Host names besides addresses, localhost and this machine's own name that requests
+  // may be addressed to, separated by commas (persisted as "AllowedHosts").
+  QString AllowedHosts;
 
   // Output-style flags (persisted); several may be on, the response assembly decides.
   bool blPlain = false;

@@ -49,6 +49,9 @@ const std::array kSettings = {
   Setting{"MPDHost", both(&ModMain::mpdHost, &PrefsArgs::mpdHost), nullptr, nullptr, 26, false},
   Setting{"MPDPort", both(&ModMain::mpdPort, &PrefsArgs::mpdPort), nullptr, nullptr, 27, false},
   Setting{"MPDPassword", both(&ModMain::mpdPassword, &PrefsArgs::mpdPassword), nullptr, nullptr, 28, false},
+  // Host names besides addresses and this machine's own that requests may name; empty
+  // (absent in older files) allows none. Not for the web: a page could allow itself.
+  Setting{"AllowedHosts", both(&ModMain::AllowedHosts, &PrefsArgs::allowedHosts), nullptr, nullptr, 29, false},
 };
 // clang-format on
 

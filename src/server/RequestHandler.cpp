@@ -11,6 +11,7 @@
 #include "app/TextCodec.h"
 #include "pages/LoginAndControlBar.h"
 #include "pages/Pictures.h"
+#include "server/HostCheck.h"
 #include "server/ListeningSocket.h"
 #include "server/RequestContext.h"
 #include "server/ResponseAssembly.h"
@@ -41,6 +42,18 @@ const ImageRoute kPictureRoutes[] = {
     {"GET /images/title.png", "title.png"},
 };
 
+const char* const kAlbumArtRoutes[] = {"GET /wbfittemp.jpg", "GET /wbfittemp.png"};
+
+// Answered with a picture and nothing else: the logo, the fixed pictures, the art.
+bool isPictureRequest(const RequestContext& ctx) {
+  if (ctx.contains("GET /ilogo.gif")) return true;
+  for (const ImageRoute& route : kPictureRoutes)
+    if (ctx.contains(QLatin1String(route.text))) return true;
+  for (const char* route : kAlbumArtRoutes)
+    if (ctx.contains(QLatin1String(route))) return true;
+  return false;
+}
+
 }  // namespace
 
 RequestHandler::RequestHandler(ListeningSocket& socket, QObject* parent)
@@ -59,14 +72,21 @@ bool RequestHandler::TCPSocket1_DataAvailable(const QByteArray& request) {
 void RequestHandler::handle(const QByteArray& request) {
   modMain.dtNow = QDateTime::currentDateTime();
   Status("Received request");
+  window1.handlingAnImage = false;
   modMain.queryresult.clear();
   modMain.querytype.clear();
   RequestContext ctx;
-  ctx.greetingTime = QDateTime::currentDateTime();
+  ctx.greetingTime = modMain.dtNow;  // the same moment: one clock reading per request
   ctx.requestText = text::fromRequestEncoding(request);
   ctx.clientAddress = TCPSocket1.RemoteAddress();
   window1.isIE5 = ctx.contains("MSIE 5");
   ctx.timeStamp = QString::number(modMain.dtNow.toSecsSinceEpoch());
+  if (const auto refusal = hostcheck::judge(ctx.requestText, isPictureRequest(ctx))) {
+    Status(refusal->logLine());
+    const FramedResponse page = htmlResponse(refusal->page());
+    write(page.header, page.body);
+    return;
+  }
   if (ctx.contains("GET /ilogo.gif")) {
     HandleImage("ilogo.gif");
     return;
@@ -93,7 +113,14 @@ void RequestHandler::handle(const QByteArray& request) {
 bool RequestHandler::passesGate(RequestContext& ctx, QString& setCookie) {
   if (modMain.password.isEmpty() || sessions_.admits(ctx.requestText)) return true;
   if (!ctx.contains("POST /login")) return false;
-  if (postedPassword(ctx.requestText).compare(modMain.password, Qt::CaseInsensitive) != 0) return false;
+  if (throttle_.paused(ctx.clientAddress)) return false;  // not even checked
+  if (postedPassword(ctx.requestText).compare(modMain.password, Qt::CaseInsensitive) != 0) {
+    if (throttle_.recordFailure(ctx.clientAddress))
+      Status(QString::number(LoginThrottle::kMaxFailures) + " failed logins from " + ctx.clientAddress +
+             ": its logins are not checked for the next " + QString::number(LoginThrottle::kPause.count()) +
+             " seconds");
+    return false;
+  }
   setCookie = sessions_.open();
   return true;
 }
@@ -105,11 +132,11 @@ bool RequestHandler::answersPicture(const RequestContext& ctx) {
       return true;
     }
   }
-  if (ctx.contains("GET /wbfittemp.jpg")) {
+  if (ctx.contains(QLatin1String(kAlbumArtRoutes[0]))) {
     sendAlbumArt("wbfittemp.jpg", "image/jpeg");
     return true;
   }
-  if (ctx.contains("GET /wbfittemp.png")) {
+  if (ctx.contains(QLatin1String(kAlbumArtRoutes[1]))) {
     sendAlbumArt("wbfittemp.png", "image/png");
     return true;
   }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include "server/LoginThrottle.h"
 #include "server/Sessions.h"
 
 class ListeningSocket;
@@ -20,6 +21,7 @@ class RequestHandler : public QObject {
   bool TCPSocket1_DataAvailable(const QByteArray& request);
 
   Sessions& sessions() { return sessions_; }
+  LoginThrottle& loginThrottle() { return throttle_; }
 
  signals:
   // The text of each routed request, for the server window's request field.
@@ -35,4 +37,5 @@ class RequestHandler : public QObject {
 
   ListeningSocket& TCPSocket1;
   Sessions sessions_;
+  LoginThrottle throttle_;
 };

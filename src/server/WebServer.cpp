@@ -84,7 +84,7 @@ void WebServer::ServerStatus(const QString& state) {
 
 void WebServer::TCPSocket1_Connected() {
   Status("Client connected");
-  connStartTime = QDateTime::currentDateTime();
+  connStartTime = TCPSocket1.connectedAt();
 }
 
 bool WebServer::TCPSocket1_SendProgress(qint64 bytesSent, qint64 bytesLeft) {
@@ -104,8 +104,9 @@ void WebServer::TCPSocket1_SendComplete(bool userAborted) {
 }
 
 void WebServer::TCPSocket1_Error(int code) {
-  window1.handlingAnImage = false;
   if (code == ListeningSocket::kConnectionLost) {
+    // Several clients may be connected: the session is that of the one lost.
+    connStartTime = TCPSocket1.connectedAt();
     connEndTime = QDateTime::currentDateTime();
     connTime = double(connEndTime.toSecsSinceEpoch() - connStartTime.toSecsSinceEpoch());
     Status("Disconnected.  Session time " + QString::number(qint64(connTime)) + " seconds");

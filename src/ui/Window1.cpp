@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <utility>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListView>
@@ -44,8 +45,20 @@ Window1::Window1(ServerCore& core, QWidget* parent) : QMainWindow(parent), core_
   prefs_ = new winprefs(core_.watchdog, this);
 
   connect(&core_.server, &WebServer::stateShown, this, &Window1::showServerState);
-  connect(&core_.handler, &RequestHandler::requestRouted, EditField2, &QPlainTextEdit::setPlainText);
-  connect(&core_.watchdog, &Watchdog::countdownChanged, stCheck, &QLabel::setText);
+  refreshTimer_.setSingleShot(true);
+  refreshTimer_.setInterval(kRefreshMs);
+  connect(&refreshTimer_, &QTimer::timeout, this, &Window1::refresh);
+  connect(&activityLog(), &ActivityLog::lineAdded, this, &Window1::scheduleRefresh);
+  connect(&core_.handler, &RequestHandler::requestRouted, this, [this](const QString& request) {
+    lastRequest_ = request;
+    requestChanged_ = true;
+    scheduleRefresh();
+  });
+  // The countdown changes at most once a second: no need to hold it back.
+  connect(&core_.watchdog, &Watchdog::countdownChanged, this, [this](const QString& text) {
+    countdown_ = text;
+    if (isShowing()) stCheck->setText(countdown_);
+  });
   connect(&importProgress(), &ImportProgress::runningChanged, this, &Window1::showImportRunning);
   connect(&importProgress(), &ImportProgress::progressChanged, this, &Window1::showImportProgress);
 
@@ -86,7 +99,7 @@ void Window1::buildControls() {
   bbStart->setCheckable(true);
   bbStop->setCheckable(true);
   lbStatus = named(new QListView, "lbStatus", QStringLiteral("Recent Activity"));
-  lbStatus->setModel(&activityLog());
+  lbStatus->setModel(&logModel_);
   lbStatus->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lbStatus->setSelectionMode(QAbstractItemView::SingleSelection);
   lbStatus->setUniformItemSizes(true);
@@ -124,11 +137,36 @@ void Window1::buildControls() {
 
 void Window1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  refresh();
   if (opened_) return;
   opened_ = true;
   const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
   resize(kDesignSize.width(), kDesignSize.height() + menuHeight);
   core_.open();
+}
+
+bool Window1::isShowing() const { return isVisible() && !isMinimized(); }
+
+// The first change after a quiet spell shows at once; the ones that follow within the
+// refresh interval wait for its end and show together.
+void Window1::scheduleRefresh() {
+  if (refreshTimer_.isActive()) return;
+  if (!sinceRefresh_.isValid() || sinceRefresh_.hasExpired(kRefreshMs))
+    refresh();
+  refreshTimer_.start();
+}
+
+void Window1::refresh() {
+  if (!isShowing()) return;  // caught up when shown again
+  sinceRefresh_.start();
+  logModel_.catchUp();
+  if (std::exchange(requestChanged_, false)) EditField2->setPlainText(lastRequest_);
+  if (stCheck->text() != countdown_) stCheck->setText(countdown_);
+}
+
+void Window1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && !isMinimized()) refresh();
 }
 
 void Window1::showServerState() {

@@ -2,8 +2,14 @@
 // The server window: shows the server's state (title, Start and Stop pressed states),
 // the activity log, the last request, the watchdog countdown and the progress of an
 // import, and forwards its buttons to the core. Its first showing runs the start-up
-// sequence; its close box only hides it.
+// sequence; its close box only hides it. It follows the busy parts (log, request,
+// countdown) at most ten times a second, and not at all while hidden or minimized, so
+// drawing them never slows the server.
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTimer>
+
+#include "app/ActivityLog.h"
 
 class QLabel;
 class QListView;
@@ -20,6 +26,7 @@ class Window1 : public QMainWindow {
   static constexpr QSize kDesignSize{640, 480};
   static constexpr QSize kMinimumSize{540, 320};
   static constexpr QSize kMaximumSize{1024, 768};
+  static constexpr int kRefreshMs = 100;
 
   explicit Window1(ServerCore& core, QWidget* parent = nullptr);
   ~Window1() override;
@@ -49,16 +56,27 @@ class Window1 : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildControls();
   void showServerState();
+  // Something to show has changed: shown on the next refresh.
+  void scheduleRefresh();
+  void refresh();
+  bool isShowing() const;
   void showImportRunning(bool running);
   void showImportProgress(qint64 done, qint64 total);
 
   ServerCore& core_;
+  ActivityLogModel logModel_{activityLog()};
+  QTimer refreshTimer_;
+  QString lastRequest_;
+  QString countdown_;
+  bool requestChanged_ = false;
+  QElapsedTimer sinceRefresh_;
   winprefs* prefs_;
   bool opened_ = false;
   bool appQuitting_ = false;

@@ -137,6 +137,9 @@ QWidget* winprefs::buildGeneralPage() {
   efPort = named(new QLineEdit, "efPort");
   efPwd = named(new QLineEdit, "efPwd");
   efPwd->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+  efAllowedHosts = named(new QLineEdit, "efAllowedHosts");
+  efAllowedHosts->setPlaceholderText(QStringLiteral("names separated by commas"));
+  efAllowedHosts->setToolTip(QStringLiteral("Host names besides this computer's own under which the web remote answers"));
   efLibFilePath = named(new QPlainTextEdit, "efLibFilePath");
   efLibFilePath->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   efLibFilePath->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -167,7 +170,9 @@ QWidget* winprefs::buildGeneralPage() {
   pathRow->addWidget(efLibFilePath);
   pathRow->addWidget(PushButton3, 0, Qt::AlignTop);
   grid->addLayout(pathRow, 4, 1);
-  grid->setRowStretch(5, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Allowed hosts:")), 5, 0);
+  grid->addWidget(efAllowedHosts, 5, 1);
+  grid->setRowStretch(6, 1);
   return page;
 }
 
@@ -342,7 +347,7 @@ void winprefs::closeDialog() {
 
 std::vector<winprefs::Binding> winprefs::bindings() const {
   return {{"ListenIPAddress", efIP},     {"ListenPort", efPort},       {"AutoIPUpdate", cbAutoIP},
-          {"Password", efPwd},           {"iTunesFile", efLibFilePath}, {"FancyStyle", rbFancy},
+          {"Password", efPwd},           {"iTunesFile", efLibFilePath}, {"AllowedHosts", efAllowedHosts}, {"FancyStyle", rbFancy},
           {"PlainStyle", rbPlain},       {"TextOnlyStyle", rbTextOnly}, {"SimpleHTMLStyle", rbSimpleHTML},
           {"PDAStyle", rbPDA},           {"XMLStyle", rbXML},           {"DisplayArt", cbDisplayArt},
           {"AutoStart", cbAuto},         {"AutoPlay", cbAutoPlay},      {"HideIT", cbHideIT},

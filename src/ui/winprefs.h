@@ -54,6 +54,7 @@ class winprefs : public QDialog {
   QCheckBox* cbAutoIP;
   QLineEdit* efPort;
   QLineEdit* efPwd;
+  QLineEdit* efAllowedHosts;
   QPlainTextEdit* efLibFilePath;
   QToolButton* PushButton3;
   // Output

@@ -38,7 +38,7 @@ const QStringList kSetPrefsKeys = {
     "TextOnlyStyle", "SimpleHTMLStyle", "XMLStyle", "AutoPlay", "Password", "DisplayArt",
     "iTunesFile", "AutoLoadDB", "AutoLoadPL", "UseDB", "PageResults", "ResultsPerPage",
     "AutoIPUpdate", "HideQV", "HideIT", "NoQVSR", "Polling", "BrowseMode", "Player",
-    "MPDHost", "MPDPort", "MPDPassword"};
+    "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts"};
 
 const QStringList kWebKeys = {"FancyStyle", "PlainStyle", "PDAStyle", "DisplayArt",
                               "UseDB", "PageResults", "ResultsPerPage", "BrowseMode"};
@@ -87,6 +87,7 @@ PrefsArgs sampleArgs() {
   a.polling = true;
   a.browseMode = "artist";
   a.player = "mpd";
+  a.allowedHosts = "music.home, remote.example";
   return a;
 }
 
@@ -317,6 +318,7 @@ TEST_F(PrefsStore, SetPrefsWritesItsKeysInOrderAndLeavesTheFieldsAlone) {
   EXPECT_TRUE(modMain.blPolling);
   EXPECT_EQ(modMain.browseMode, "artist");
   EXPECT_EQ(modMain.player, "mpd");
+  EXPECT_EQ(modMain.AllowedHosts, "music.home, remote.example");
 }
 
 TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheArgumentOrder) {

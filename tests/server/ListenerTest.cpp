@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "app/ActivityLog.h"
 #include "app/ModMain.h"
 #include "server/WebServer.h"
 #include "support/LogLines.h"
@@ -139,21 +142,100 @@ TEST_F(ListenerTest, FiftyClientsAtOnceAreAllAnswered) {
   EXPECT_EQ(requests_.size(), 50);
 }
 
-TEST_F(ListenerTest, SilentOrVanishingClientsDoNotStopTheNextOne) {
-  server_->TCPSocket1.setTimeouts(300, 300);
+// Clients that hold a connection open without finishing a request (a browser's spare
+// connections, a stalled page) must not hold up anyone else.
+TEST_F(ListenerTest, ACompleteRequestBehindIdleClientsIsAnsweredAtOnce) {
+  server_->TCPSocket1.setTimeouts(2000, 300);
   server_->bbStart_Action();
-  QTcpSocket silent;
-  silent.connectToHost(QHostAddress::LocalHost, port_);
-  QTcpSocket half;
-  half.connectToHost(QHostAddress::LocalHost, port_);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return half.state() == QAbstractSocket::ConnectedState; }));
-  half.write("GET /sh");
-  half.flush();
+  std::vector<std::unique_ptr<QTcpSocket>> idle;
+  for (int i = 0; i < 40; ++i) {
+    idle.push_back(std::make_unique<QTcpSocket>());
+    idle.back()->connectToHost(QHostAddress::LocalHost, port_);
+  }
+  ASSERT_TRUE(qvtest::waitUntil([&] { return server_->TCPSocket1.openConnections() == 40; }));
+  for (int i = 0; i < 20; ++i) idle[size_t(i)]->write("GET /sh");  // half a request
+  QTcpSocket vanishing;
+  vanishing.connectToHost(QHostAddress::LocalHost, port_);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return vanishing.state() == QAbstractSocket::ConnectedState; }));
+  vanishing.write("GET /sh");
+  vanishing.flush();
   qvtest::spin(50);
-  half.abort();
+  vanishing.abort();
+
+  QElapsedTimer answered;
+  answered.start();
   EXPECT_EQ(get("/show"), kResponse);
-  EXPECT_TRUE(qvtest::logMessages().contains("No complete request within 0.3 seconds; connection dropped"));
+  EXPECT_LT(answered.elapsed(), 1000);  // far below the idle time-out of the others
   EXPECT_EQ(requests_.size(), 1);
+  for (const auto& socket : idle) EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
+
+  // Each idle one is still dropped after its own time-out.
+  EXPECT_TRUE(qvtest::waitUntil([&] { return server_->TCPSocket1.openConnections() == 0; }, 5000));
+  EXPECT_EQ(qvtest::logMessages().count("No complete request within 2 seconds; connection dropped"), 40);
+}
+
+TEST_F(ListenerTest, PastTheConnectionLimitTheOneIdleLongestIsDropped) {
+  server_->bbStart_Action();
+  std::vector<std::unique_ptr<QTcpSocket>> idle;
+  const auto open = [&] {
+    idle.push_back(std::make_unique<QTcpSocket>());
+    idle.back()->connectToHost(QHostAddress::LocalHost, port_);
+  };
+  open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return server_->TCPSocket1.openConnections() == 1; }));
+  qvtest::spin(30);
+  for (int i = 1; i < ListeningSocket::kMaxConnections; ++i) open();
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    return server_->TCPSocket1.openConnections() == ListeningSocket::kMaxConnections;
+  }));
+  // The second oldest has sent part of a request since: it is not the one idle longest.
+  idle[1]->write("GET /sh");
+  qvtest::spin(30);
+
+  EXPECT_EQ(get("/show"), kResponse);
+  EXPECT_TRUE(qvtest::waitUntil([&] { return idle[0]->state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_EQ(qvtest::logMessages().count("Connection limit of 64 reached; dropped the connection idle longest, from 127.0.0.1"), 1);
+  for (size_t i = 1; i < idle.size(); ++i) EXPECT_EQ(idle[i]->state(), QAbstractSocket::ConnectedState) << i;
+  EXPECT_LE(server_->TCPSocket1.openConnections(), ListeningSocket::kMaxConnections);
+}
+
+// Requests are served one at a time in the order they became complete, whatever the
+// order their clients connected in; each request's lines stay together and in order.
+TEST_F(ListenerTest, InterleavedClientsAreServedInOrderOfCompletionWithTheirLinesInOrder) {
+  server_->TCPSocket1.setHandler([this](const QByteArray& request) {
+    requests_ << request;
+    Status("Received " + QString::fromLatin1(request.left(request.indexOf(' ', 4))));
+    server_->TCPSocket1.Write(kResponse);
+    return true;
+  });
+  server_->bbStart_Action();
+  constexpr int kClients = 6;
+  std::vector<std::unique_ptr<QTcpSocket>> clients;
+  std::vector<QByteArray> replies(kClients);
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(std::make_unique<QTcpSocket>());
+    QTcpSocket* c = clients.back().get();
+    QObject::connect(c, &QTcpSocket::readyRead, [c, &replies, i] { replies[size_t(i)] += c->readAll(); });
+    c->connectToHost(QHostAddress::LocalHost, port_);
+  }
+  ASSERT_TRUE(qvtest::waitUntil([&] { return server_->TCPSocket1.openConnections() == kClients; }));
+  for (auto& c : clients) c->write("GET /c");  // every one starts its request
+  qvtest::spin(30);
+  for (int i = kClients - 1; i >= 0; --i) {  // and they finish in reverse order
+    clients[size_t(i)]->write(QByteArray::number(i) + " HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(qvtest::waitUntil([&] { return requests_.size() == kClients - i; }));
+  }
+  ASSERT_TRUE(qvtest::waitUntil([&] {
+    return std::all_of(replies.begin(), replies.end(), [](const QByteArray& r) { return r == kResponse; });
+  }));
+  ASSERT_TRUE(qvtest::waitUntil([] { return qvtest::logMessages().size() == 1 + kClients * 4; }));
+
+  QStringList expected{listening()};
+  for (int i = 0; i < kClients; ++i) expected << "Client connected";
+  const QString sent = "Sending data. Sent:" + QString::number(kResponse.size()) + " bytes.0 bytes left";
+  for (int i = kClients - 1; i >= 0; --i)
+    expected << "Received GET /c" + QString::number(i) << sent << "Disconnected.  Session time 0 seconds";
+  EXPECT_EQ(qvtest::logMessages(), expected);
 }
 
 TEST_F(ListenerTest, FailedHandlerClosesTheConnectionAndTheServerGoesOn) {

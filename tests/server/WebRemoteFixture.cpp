@@ -44,9 +44,9 @@ void WebRemoteFixture::TearDown() {
 
 QString WebRemoteFixture::albumArtPath(const QString& name) const { return paths::tempItemsFolder() + "/" + name; }
 
-QByteArray WebRemoteFixture::request(const QByteArray& raw) {
+QByteArray WebRemoteFixture::request(const QByteArray& raw, const QHostAddress& source) {
   before_ = QDateTime::currentDateTime();
-  const QByteArray response = qvtest::exchange(port, raw);
+  const QByteArray response = qvtest::exchange(port, raw, 5000, source);
   after_ = QDateTime::currentDateTime();
   const qsizetype headerEnd = response.indexOf("\r\n\r\n");
   const qsizetype lengthAt = response.indexOf("\r\nContent-Length:");
@@ -62,11 +62,13 @@ QByteArray WebRemoteFixture::get(const QString& target, const QByteArray& extraH
   return request("GET " + target.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n");
 }
 
-QByteArray WebRemoteFixture::postLogin(const QByteArray& encodedPassword, const QByteArray& extraHeaders) {
+QByteArray WebRemoteFixture::postLogin(const QByteArray& encodedPassword, const QByteArray& extraHeaders,
+                                       const QHostAddress& source) {
   const QByteArray body = "password=" + encodedPassword;
   return request("POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                  "Content-Type: application/x-www-form-urlencoded\r\n" +
-                 extraHeaders + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                 extraHeaders + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                 source);
 }
 
 void WebRemoteFixture::expectResponse(const QByteArray& actual,

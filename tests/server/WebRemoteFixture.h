@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHostAddress>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -33,10 +34,12 @@ class WebRemoteFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  QByteArray request(const QByteArray& raw);
+  // One request on its own connection, from 127.0.0.1 unless another source is given.
+  QByteArray request(const QByteArray& raw, const QHostAddress& source = {});
   QByteArray get(const QString& target, const QByteArray& extraHeaders = {});
   // A login form post with the given form-encoded password value.
-  QByteArray postLogin(const QByteArray& encodedPassword, const QByteArray& extraHeaders = {});
+  QByteArray postLogin(const QByteArray& encodedPassword, const QByteArray& extraHeaders = {},
+                       const QHostAddress& source = {});
 
   // Passes when actual equals build(m) for a moment m within the last request.
   void expectResponse(const QByteArray& actual, const std::function<QByteArray(const Moment&)>& build);

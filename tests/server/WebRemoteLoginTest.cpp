@@ -1,12 +1,15 @@
 // The password gate: the login page, wrong and right passwords, per-browser sessions,
 // form-encoded passwords, and the logo that shows before anyone has logged in.
 #include <QRegularExpression>
+#include <chrono>
 
 #include "ExpectedText.h"
 #include "WebRemoteFixture.h"
 #include "app/ModMain.h"
 #include "app/ServerWindowState.h"
 #include "pages/PageWrappers.h"
+#include "server/LoginThrottle.h"
+#include "support/LogLines.h"
 
 namespace {
 
@@ -92,6 +95,38 @@ TEST_F(WebRemoteLogin, AFormEncodedPasswordWithBlanksAndSymbolsIsDecoded) {
 TEST_F(WebRemoteLogin, OnlyTheFirst255CharactersArePosted) {
   modMain.password = QString(255, 'k');
   ASSERT_FALSE(logIn(QByteArray(255, 'k') + "zzz").isEmpty());
+}
+
+// Password guessing is slowed per address; 127.0.0.2 reaches the server on 127.0.0.1.
+TEST_F(WebRemoteLogin, FiveFailedLoginsPauseTheLoginsOfThatAddressForAMinute) {
+  using namespace std::chrono_literals;
+  LoginThrottle::Clock::time_point now = LoginThrottle::Clock::now();
+  core->handler.loginThrottle().setClock([&] { return now; });
+  const QHostAddress guesser("127.0.0.2");
+  const QString pauseLine = "5 failed logins from 127.0.0.2: its logins are not checked for the next 60 seconds";
+
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(postLogin("Wrong", {}, guesser), loginPage);
+  EXPECT_FALSE(qvtest::logMessages().contains(pauseLine)) << "four failures are not enough";
+  EXPECT_EQ(postLogin("Wrong", {}, guesser), loginPage);
+  EXPECT_EQ(qvtest::logMessages().count(pauseLine), 1);
+
+  now += 59s;
+  EXPECT_EQ(postLogin("Secret", {}, guesser), loginPage) << "the right password is not even checked";
+  EXPECT_FALSE(logIn("Secret").isEmpty()) << "another address logs in as before";
+
+  now += 2s;
+  EXPECT_TRUE(postLogin("Secret", {}, guesser).contains("\r\nSet-Cookie: qvsession="));
+  EXPECT_EQ(qvtest::logMessages().count(pauseLine), 1);
+}
+
+TEST_F(WebRemoteLogin, FailuresFurtherApartThanTenMinutesDoNotPause) {
+  using namespace std::chrono_literals;
+  LoginThrottle::Clock::time_point now = LoginThrottle::Clock::now();
+  core->handler.loginThrottle().setClock([&] { return now; });
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(postLogin("Wrong"), loginPage);
+  now += 10min;
+  EXPECT_EQ(postLogin("Wrong"), loginPage);
+  EXPECT_FALSE(logIn("Secret").isEmpty());
 }
 
 TEST_F(WebRemoteLogin, WithoutAPasswordThereIsNoGate) {

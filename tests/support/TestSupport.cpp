@@ -63,8 +63,9 @@ QByteArray readFile(const QString& path) {
   return f.readAll();
 }
 
-QByteArray exchange(quint16 port, const QByteArray& request, int timeoutMs) {
+QByteArray exchange(quint16 port, const QByteArray& request, int timeoutMs, const QHostAddress& source) {
   QTcpSocket sock;
+  if (!source.isNull()) sock.bind(source);
   QByteArray received;
   bool closed = false;
   QObject::connect(&sock, &QTcpSocket::readyRead, [&] { received += sock.readAll(); });

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by every test binary: the event loop, temporary folders, free ports.
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
 #include <functional>
 
@@ -25,7 +26,9 @@ QByteArray readFile(const QString& path);
 
 // Sends raw bytes to 127.0.0.1:port and returns everything the server sends back
 // until it closes the connection (or timeoutMs passes), running the event loop meanwhile.
-QByteArray exchange(quint16 port, const QByteArray& request, int timeoutMs = 5000);
+// One request on its own connection, from the given loopback source address if any.
+QByteArray exchange(quint16 port, const QByteArray& request, int timeoutMs = 5000,
+                    const QHostAddress& source = {});
 
 // The real-world sample files are optional: $QUAVERLY_SAMPLES when set, else
 // ../shared/fixtures beside the project. A path below that folder:

@@ -57,6 +57,13 @@ QString caption(QWidget* widget) {
   return {};
 }
 
+QStringList shownLines(QListView* list) {
+  QStringList lines;
+  for (int row = 0; row < list->model()->rowCount(); ++row)
+    lines << list->model()->index(row, 0).data().toString();
+  return lines;
+}
+
 class ControlTableTest : public DesktopTest, public ::testing::WithParamInterface<ControlCase> {};
 
 }  // namespace
@@ -203,6 +210,7 @@ TEST_F(DesktopTest, DoubleClickOnTheLogShowsTheWholeLine) {
   openDesktop();
   Status(QStringLiteral("  A line to read in full  "));
   QListView* log = window()->lbStatus;
+  ASSERT_TRUE(qvtest::waitUntil([&] { return shownLines(log) == activityLog().lines(); }));
   const QModelIndex top = log->model()->index(0, 0);
   const QPoint where = log->visualRect(top).center();
   QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, where);
@@ -220,8 +228,40 @@ TEST_F(DesktopTest, RequestFieldShowsTheLastRoutedRequest) {
   const QByteArray request = "GET /poll HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   ASSERT_TRUE(qvtest::exchange(modMain.listenport, request).contains("POLL OK"));
   // The field shows each line of the request; it keeps line ends as single line feeds.
-  EXPECT_EQ(window()->EditField2->toPlainText(),
-            QStringLiteral("GET /poll HTTP/1.1\nHost: 127.0.0.1\n\n"));
+  EXPECT_TRUE(qvtest::waitUntil([&] {
+    return window()->EditField2->toPlainText() == QStringLiteral("GET /poll HTTP/1.1\nHost: 127.0.0.1\n\n");
+  })) << window()->EditField2->toPlainText().toStdString();
+}
+
+// A burst of lines (a busy server logs several per request) reaches the list in a few
+// batches, each inserted in one step, and the list ends up the same as the log.
+TEST_F(DesktopTest, TheLogListTakesABurstOfLinesInBatches) {
+  openDesktop();
+  QAbstractItemModel* shown = window()->lbStatus->model();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return shownLines(window()->lbStatus) == activityLog().lines(); }));
+  qvtest::spin(150);
+  int insertions = 0;
+  QObject::connect(shown, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+  for (int i = 0; i < 500; ++i) Status("Line " + QString::number(i));
+  EXPECT_TRUE(qvtest::waitUntil([&] { return shownLines(window()->lbStatus) == activityLog().lines(); }));
+  EXPECT_LE(insertions, 2);
+  EXPECT_EQ(shown->rowCount(), ActivityLog::kMaxLines);
+  EXPECT_TRUE(shownLines(window()->lbStatus).first().endsWith(QLatin1String("] Line 499")));
+}
+
+// A minimized window is not updated at all; it catches up when it is shown again.
+TEST_F(DesktopTest, AMinimizedWindowCatchesUpWhenShownAgain) {
+  openDesktop();
+  window()->showMinimized();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return window()->isMinimized(); }));
+  qvtest::spin(150);
+  const QStringList before = shownLines(window()->lbStatus);
+  Status(QStringLiteral("Logged while minimized"));
+  qvtest::spin(300);
+  EXPECT_EQ(shownLines(window()->lbStatus), before);
+  window()->showNormal();
+  EXPECT_TRUE(qvtest::waitUntil([&] { return shownLines(window()->lbStatus) == activityLog().lines(); }));
+  EXPECT_TRUE(shownLines(window()->lbStatus).first().endsWith(QLatin1String("] Logged while minimized")));
 }
 
 TEST_F(DesktopTest, CountdownShowsTheWatchdogTicks) {

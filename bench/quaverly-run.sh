@@ -1,0 +1,57 @@
+# Sourced by the benchmark scripts: starts the real quaverly binary, its window drawn
+# offscreen, on a demo profile in a temporary folder, and stops what it started.
+#   start_quaverly BINARY PORT CPU   (sets QV_PID and QV_ROOT)
+#   wait_for_port PORT
+#   stop_started                     (stops every process started here, by its id)
+#   run_against_quaverly BINARY PORT COMMAND...
+
+BENCH_REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+STARTED_PIDS=()
+
+wait_for_port() {
+  local port="$1"
+  for _ in $(seq 1 200); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then return 0; fi
+    sleep 0.05
+  done
+  echo "nothing answers on port $port" >&2
+  return 1
+}
+
+start_quaverly() {
+  local binary="$1" port="$2" cpu="$3"
+  QV_ROOT="$(mktemp -d)"
+  "$BENCH_REPO/tools/demo-profile.sh" "$QV_ROOT" "$port"
+  XDG_CONFIG_HOME="$QV_ROOT/config" XDG_DATA_HOME="$QV_ROOT/data" \
+    XDG_RUNTIME_DIR="$QV_ROOT/runtime" TMPDIR="$QV_ROOT" HOME="$QV_ROOT/home" \
+    QT_QPA_PLATFORM=offscreen taskset -c "$cpu" "$binary" >"$QV_ROOT/quaverly.log" 2>&1 &
+  QV_PID=$!
+  STARTED_PIDS+=("$QV_PID")
+  wait_for_port "$port"
+  # Let the demo library's import finish before anything is measured.
+  for _ in $(seq 1 100); do
+    grep -q "Database update complete" "$QV_ROOT/quaverly.log" && break
+    sleep 0.1
+  done
+  sleep 1
+}
+
+stop_started() {
+  local pid
+  for pid in "${STARTED_PIDS[@]}"; do
+    { kill "$pid" && wait "$pid"; } 2>/dev/null || true
+  done
+  STARTED_PIDS=()
+  [ -n "${QV_ROOT:-}" ] && rm -rf "$QV_ROOT"
+  return 0
+}
+
+# Starts quaverly on PORT (pinned to CPU 0), runs the command, and stops quaverly.
+#   run_against_quaverly BINARY PORT COMMAND [ARGS...]
+run_against_quaverly() {
+  local binary="$1" port="$2"
+  shift 2
+  trap stop_started EXIT
+  start_quaverly "$binary" "$port" 0
+  "$@"
+}

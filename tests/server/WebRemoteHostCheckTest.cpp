@@ -1,0 +1,103 @@
+// Requests meant for another site are refused: a foreign Host (DNS rebinding), or an
+// Origin or Referer naming another host than the Host (cross-site forms, links and
+// pictures). The pictures stay open to other sites' pages; our own pages, bookmarks and
+// scripts without those headers work as before.
+#include <QHostInfo>
+
+#include "WebRemoteFixture.h"
+#include "app/ModMain.h"
+#include "support/LogLines.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const char kShowReply[] = "A%@B%@C%@D%@1999%@0:01 / 1:00%@Library%@1%@%@";
+
+struct HostCase {
+  const char* name;
+  const char* target;
+  const char* headers;       // "$machine" stands for this machine's host name
+  const char* allowedHosts;  // the AllowedHosts setting
+  const char* refusedBy;     // nullptr when answered as usual, else the refusing header
+  const char* refusedHost;
+};
+
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.name; }
+
+const HostCase kCases[] = {
+    {"NoHostHeader", "/next", "", "", nullptr, ""},
+    {"LoopbackAddressWithPort", "/next", "Host: 127.0.0.1:8080\r\n", "", nullptr, ""},
+    {"LanAddress", "/next", "Host: 192.168.1.20\r\n", "", nullptr, ""},
+    {"IPv6Address", "/next", "Host: [::1]:8080\r\n", "", nullptr, ""},
+    {"Localhost", "/next", "Host: LocalHost:8080\r\n", "", nullptr, ""},
+    {"MachineName", "/next", "Host: $machine:8080\r\n", "", nullptr, ""},
+    {"MachineNameDotLocal", "/next", "Host: $machine.local\r\n", "", nullptr, ""},
+    {"AllowedName", "/next", "Host: Music.Home:8080\r\n", "remote.example, music.home", nullptr, ""},
+    {"SameOrigin", "/next", "Host: 127.0.0.1:8080\r\nOrigin: http://127.0.0.1:8080\r\n", "", nullptr, ""},
+    {"SameReferer", "/next", "Host: music.home\r\nReferer: http://music.home/show\r\n", "music.home", nullptr, ""},
+    {"ForeignOriginOnAPicture", "/images/title.png", "Host: 127.0.0.1\r\nOrigin: http://evil.example\r\n", "",
+     nullptr, ""},
+    {"ForeignRefererOnTheLogo", "/ilogo.gif", "Host: 127.0.0.1\r\nReferer: http://evil.example/\r\n", "", nullptr,
+     ""},
+    {"ForeignHost", "/next", "Host: evil.example\r\n", "", "Host", "evil.example"},
+    {"ForeignHostWithPort", "/next", "Host: Evil.Example:8080\r\n", "music.home", "Host", "evil.example"},
+    {"ForeignHostOnAPicture", "/images/title.png", "Host: evil.example\r\n", "", "Host", "evil.example"},
+    {"ForeignOrigin", "/next", "Host: 127.0.0.1\r\nOrigin: http://evil.example\r\n", "", "Origin", "evil.example"},
+    {"OpaqueOrigin", "/next", "Host: 127.0.0.1\r\nOrigin: null\r\n", "", "Origin", "null"},
+    {"ForeignReferer", "/setprefs?webinterface=fancy",
+     "Host: 127.0.0.1\r\nReferer: https://evil.example/page.html\r\n", "", "Referer", "evil.example"},
+    {"AllowedNameAsForeignOrigin", "/next", "Host: 127.0.0.1\r\nOrigin: http://music.home\r\n", "music.home",
+     "Origin", "music.home"},
+};
+
+QString refusalPage(const HostCase& c) {
+  const QString why =
+      QLatin1String(c.refusedBy) == "Host"
+          ? "<p>Quaverly does not answer requests for the host name <b>" + QString(c.refusedHost) +
+                "</b>.</p><p>To allow it, add it to <b>Allowed hosts</b> in Quaverly's Settings "
+                "(names separated by commas).</p>"
+          : "<p>Quaverly does not answer requests sent by pages of another site (<b>" + QString(c.refusedHost) +
+                "</b>).</p><p>Open Quaverly's own pages instead.</p>";
+  return "<html><head><title>Quaverly</title></head><body>" + why + "</body></html>";
+}
+
+QString refusalLine(const HostCase& c) {
+  if (QLatin1String(c.refusedBy) == "Host")
+    return "Refused a request for the host name " + QString(c.refusedHost) + ": not an allowed host";
+  return "Refused a request from another site, " + QString(c.refusedHost) + " (" + c.refusedBy + " header)";
+}
+
+class HostCheckTest : public WebRemoteFixture, public ::testing::WithParamInterface<HostCase> {};
+
+TEST_P(HostCheckTest, IsAnsweredOrRefusedWithOneLogLine) {
+  const HostCase& c = GetParam();
+  player->setReply("itunes", "next", kShowReply);
+  modMain.AllowedHosts = c.allowedHosts;
+  const QByteArray headers = QByteArray(c.headers).replace("$machine", QHostInfo::localHostName().toUtf8());
+  const QByteArray response = request("GET " + QByteArray(c.target) + " HTTP/1.1\r\n" + headers + "\r\n");
+
+  if (c.refusedBy) {
+    const QByteArray page = html(refusalPage(c));
+    EXPECT_EQ(response, page);
+    ASSERT_TRUE(qvtest::waitUntil([] { return qvtest::logMessages().size() >= 5; }));
+    EXPECT_EQ(qvtest::logMessages(),
+              QStringList({"Client connected", "Received request", refusalLine(c),
+                           "Sending data. Sent:" + QString::number(page.size()) + " bytes.0 bytes left",
+                           "Disconnected.  Session time 0 seconds"}));
+    EXPECT_EQ(player->calls(), QStringList());
+    EXPECT_FALSE(modMain.blfancy);
+  } else if (QByteArray(c.target) == "/next") {
+    EXPECT_TRUE(response.contains("<td>Artist:</td><td>A</td>")) << response.left(300).constData();
+  } else {
+    EXPECT_TRUE(response.contains(c.target[1] == 'i' && c.target[2] == 'l' ? "Content-Type: image/gif"
+                                                                             : "Content-Type: image/png"));
+  }
+  if (!c.refusedBy) {
+    for (const QString& line : qvtest::logMessages()) EXPECT_FALSE(line.startsWith("Refused")) << line.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, HostCheckTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
