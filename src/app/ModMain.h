@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "app/TrackIds.h"
+
 class plist;
 class BetterSQLiteDatabase;
 namespace sqlite { class Connection; }
@@ -75,7 +77,7 @@ struct ModMain {
 
   // Per-request and search-results state.
   QDateTime dtNow;
-  QStringList TrackArray;
+  TrackIds TrackArray;
   int TrackCount = 0;
   bool blDoPlayList = false;
 };

@@ -37,7 +37,7 @@ void stopRunningBuilder() {
 }  // namespace
 
 DoResultPL::DoResultPL()
-    : tracks_(modMain.TrackArray.mid(0, modMain.TrackCount)), idb_(modMain.idb) {}
+    : tracks_(modMain.TrackArray), trackCount_(modMain.TrackCount), idb_(modMain.idb) {}
 
 std::shared_ptr<BetterSQLiteDatabase> DoResultPL::connection() const {
   std::shared_ptr<BetterSQLiteDatabase> started = idb_.lock();
@@ -108,24 +108,29 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   job.execute("Insert into PlayLists (Name,PlayListID) Values  ('Quaverly Search Results',?)", {id});
   QElapsedTimer slice;
   slice.start();
-  for (const QString& track : job.tracks_) {
-    qvresults({"addtoplaylist", track});
-    job.execute("Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)", {track, id});
-    ++job.added_;
-    if (job.inTransaction_ && job.transactionAge_.elapsed() > kCommitEveryMs) {
-      job.commit();
-      job.begin();
-    }
-    // Short slices: a page takes several turns of the loop (connect, read, send, close),
-    // and each of them waits for the slice that is running.
-    if (slice.nsecsElapsed() > kSliceNs) {
-      co_await coop::nextTurn();
-      slice.restart();
+  const std::unique_ptr<TrackIdCursor> ids = job.tracks_.cursor();
+  while (job.added_ < job.trackCount_) {
+    const QStringList read = ids->next(std::min(kIdsPerRead, job.trackCount_ - job.added_));
+    // Fewer than counted: the library was imported or reloaded meanwhile.
+    if (read.isEmpty()) break;
+    for (const QString& track : read) {
+      qvresults({"addtoplaylist", track});
+      job.execute("Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)", {track, id});
+      ++job.added_;
+      if (job.inTransaction_ && job.transactionAge_.elapsed() > kCommitEveryMs) {
+        job.commit();
+        job.begin();
+      }
+      // Short slices: a page takes several turns of the loop (connect, read, send, close),
+      // and each of them waits for the slice that is running.
+      if (slice.nsecsElapsed() > kSliceNs) {
+        co_await coop::nextTurn();
+        slice.restart();
+      }
     }
   }
   job.commit();
-  status("Added " + QString::number(job.tracks_.size()) + " results to Quaverly Search Results playlist",
-         true);
+  status("Added " + QString::number(job.added_) + " results to Quaverly Search Results playlist", true);
 }
 
 void startResultPlaylist() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/CoopThread.h"
+#include "app/TrackIds.h"
 
 class BetterSQLiteDatabase;
 
@@ -18,8 +19,11 @@ class DoResultPL {
   static constexpr qint64 kCommitEveryMs = 1000;
   // How long the builder runs between turns of the event loop.
   static constexpr qint64 kSliceNs = 1'000'000;
+  // Ids read from the search at a time: well within a slice.
+  static constexpr qsizetype kIdsPerRead = 256;
 
-  // Takes a copy of the search's track ids: a new search cannot change them mid-run.
+  // Takes a copy of the search's track ids (or of the search that reads them): a new
+  // search cannot change them mid-run.
   DoResultPL();
 
   // The thread body; the builder stays alive as long as its body runs.
@@ -29,7 +33,7 @@ class DoResultPL {
 
   // Tracks added so far, of trackCount().
   qsizetype added() const { return added_; }
-  qsizetype trackCount() const { return tracks_.size(); }
+  qsizetype trackCount() const { return trackCount_; }
   // Commits the rows added so far, when a transaction holds them.
   void commit();
 
@@ -41,7 +45,8 @@ class DoResultPL {
   // Opens a transaction on that connection (see commit()).
   void begin();
 
-  QStringList tracks_;
+  TrackIds tracks_;
+  qsizetype trackCount_;
   qsizetype added_ = 0;
   bool inTransaction_ = false;
   QElapsedTimer transactionAge_;

@@ -9,6 +9,7 @@
 #include "db/SQLiteQueryResultHandler.h"
 #include "db/SearchFold.h"
 #include "db/SearchIndex.h"
+#include "db/SearchMatchIds.h"
 
 namespace {
 
@@ -106,12 +107,26 @@ QString DBQuerySearchTrack(const QString& term, const QString& type) {
   if (type.compare("genre", Qt::CaseInsensitive) == 0) field = db::SearchField::Genre;
   if (type.compare("album", Qt::CaseInsensitive) == 0) field = db::SearchField::Album;
   const bool withAlbum = field == db::SearchField::Album;
-  const db::SearchStatement search = modMain.idb && modMain.idb->hasSearchIndex()
-                                         ? db::indexedSearch(field, folded, withAlbum)
-                                         : scanSearch(field, folded, withAlbum);
-  // Page 1 fetches every match, so that the results playlist gets them all.
-  const QString paging = modMain.queryparm2.isEmpty() ? pagingSuffix() : QString();
-  runQuery(withAlbum ? "DBQuerySearchTrackAlbum" : "DBQuerySearchTrack", search.sql + paging, search.values);
+  const char* queryType = withAlbum ? "DBQuerySearchTrackAlbum" : "DBQuerySearchTrack";
+  const bool indexed = modMain.idb && modMain.idb->hasSearchIndex();
+  const db::SearchStatement search =
+      indexed ? db::indexedSearch(field, folded, withAlbum) : scanSearch(field, folded, withAlbum);
+  const bool pageOne = !modMain.queryparm2.isEmpty();
+  const bool paged = modMain.blPageResults && modMain.dbLimit > 0;
+  if (pageOne && paged && indexed) {
+    // The index counts the matches without reading them: page 1 reads only the rows it
+    // shows, and the results playlist reads every id once the page has been sent.
+    runQuery(queryType, search.sql + " limit " + QString::number(modMain.dbLimit), search.values);
+    if (modMain.TrackCount == modMain.dbLimit) {
+      modMain.TrackCount = int(db::indexedSearchMatches(*modMain.idb, field, folded));
+      modMain.TrackArray = TrackIds::readLater(db::indexedSearchIds(*modMain.idb, field, folded), modMain.TrackCount);
+    }
+    return resultOrNoMatch(libraryId);
+  }
+  // Page 1 of the plain search fetches every match, so that the results playlist gets
+  // them all: it reads every track to sort them anyway.
+  const QString paging = pageOne ? QString() : pagingSuffix();
+  runQuery(queryType, search.sql + paging, search.values);
   return resultOrNoMatch(libraryId);
 }
 

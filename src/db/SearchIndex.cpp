@@ -104,23 +104,51 @@ bool searchIndexUsable(const sqlite::Connection& db) {
   return probe.isValid() && rows.isValid();
 }
 
-SearchStatement indexedSearch(SearchField field, const QString& foldedTerm, bool withAlbum) {
+namespace {
+
+// The matches of a search: where they come from, with its bound values, and the column
+// that ranks them in search-result order.
+struct Matching {
+  QString from;
+  QVariantList values;
+  QString rank;
+};
+
+Matching matching(SearchField field, const QString& foldedTerm) {
   const QString column = "TrackSearch." + foldedColumn(field);
-  QString select = withAlbum
-                       ? "select TrackSearch.Artist, TrackSearch.Name, TrackSearch.TrackID, TrackSearch.Album"
-                       : "select TrackSearch.Artist, TrackSearch.Name, TrackSearch.TrackID";
   const QStringList pieces = trigramsOf(foldedTerm);
   const QString pattern = "%" + foldedTerm + "%";
   // Without a piece to look up (a term of one or two characters), every folded field is
   // read in order, which is still far cheaper than folding every track and sorting.
-  if (pieces.isEmpty())
-    return {select + " from TrackSearch where " + column + " like ? order by TrackSearch.Rank", {pattern}};
+  if (pieces.isEmpty()) return {" from TrackSearch where " + column + " like ?", {pattern}, "TrackSearch.Rank"};
   // The index hands out its matches in Rank order, so nothing is sorted.
-  return {select +
-              " from TrackSearchIndex join TrackSearch on TrackSearch.Rank = TrackSearchIndex.rowid where "
-              "TrackSearchIndex match ? and " +
-              column + " like ? order by TrackSearchIndex.rowid",
-          {matchQuery(foldedColumn(field), pieces), pattern}};
+  return {" from TrackSearchIndex join TrackSearch on TrackSearch.Rank = TrackSearchIndex.rowid where "
+          "TrackSearchIndex match ? and " +
+              column + " like ?",
+          {matchQuery(foldedColumn(field), pieces), pattern},
+          "TrackSearchIndex.rowid"};
+}
+
+}  // namespace
+
+SearchStatement indexedSearch(SearchField field, const QString& foldedTerm, bool withAlbum) {
+  const Matching m = matching(field, foldedTerm);
+  const QString select = withAlbum
+                             ? "select TrackSearch.Artist, TrackSearch.Name, TrackSearch.TrackID, TrackSearch.Album"
+                             : "select TrackSearch.Artist, TrackSearch.Name, TrackSearch.TrackID";
+  return {select + m.from + " order by " + m.rank, m.values};
+}
+
+SearchStatement indexedSearchCount(SearchField field, const QString& foldedTerm) {
+  const Matching m = matching(field, foldedTerm);
+  return {"select count(*)" + m.from, m.values};
+}
+
+SearchStatement indexedSearchIdsAfter(SearchField field, const QString& foldedTerm) {
+  const Matching m = matching(field, foldedTerm);
+  return {"select " + m.rank + ", TrackSearch.TrackID" + m.from + " and " + m.rank + " > ? order by " + m.rank +
+              " limit ?",
+          m.values};
 }
 
 }  // namespace db

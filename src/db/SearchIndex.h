@@ -33,5 +33,10 @@ struct SearchStatement {
 // then name (ties in library order), through the index. Columns: artist, name, trackid,
 // and album when withAlbum. The caller may append a limit.
 SearchStatement indexedSearch(SearchField field, const QString& foldedTerm, bool withAlbum);
+// The number of those tracks.
+SearchStatement indexedSearchCount(SearchField field, const QString& foldedTerm);
+// Of those tracks, in the same order, the rank and the TrackID of those ranked after a
+// rank and at most a number of them: bind both, in that order, after the values.
+SearchStatement indexedSearchIdsAfter(SearchField field, const QString& foldedTerm);
 
 }  // namespace db

@@ -1,0 +1,108 @@
+// Page 1 of an indexed search reads only its rows and the match count; the ids of every
+// match are read later, in slices, for the search-results playlist.
+#include "DbTestSupport.h"
+#include "app/ModMain.h"
+#include "db/BetterSQLiteDatabase.h"
+#include "db/DoResultPL.h"
+#include "db/QueryConnection.h"
+#include "db/SearchIndex.h"
+#include "db/SearchMatchIds.h"
+#include "server/DatabaseRoutes.h"
+#include "support/TestSupport.h"
+
+namespace dbtest {
+namespace {
+
+QStringList loveIds(int first = 101, int last = 137) {
+  QStringList ids;
+  for (int id = first; id <= last; ++id) ids << QString::number(id);
+  return ids;
+}
+
+class SearchMatchIdsTest : public CatalogueTest {
+ protected:
+  void SetUp() override {
+    CatalogueTest::SetUp();
+    ASSERT_TRUE(modMain.idb->hasSearchIndex());
+  }
+  static void searchPageOne(const QString& term, const QString& extra = {}) {
+    RequestContext ctx;
+    ctx.requestText = "GET /search.qv?search=" + term + "&type=name&startp=1" + extra + " HTTP/1.1\r\n\r\n";
+    modMain.queryresult.clear();
+    routeSearch(ctx);
+  }
+  static QStringList readInSlices(const TrackIds& ids, qsizetype slice) {
+    const std::unique_ptr<TrackIdCursor> cursor = ids.cursor();
+    QStringList all;
+    for (QStringList read = cursor->next(slice); !read.isEmpty(); read = cursor->next(slice)) {
+      EXPECT_LE(read.size(), slice);
+      all += read;
+    }
+    return all;
+  }
+  static bool builderDone() { return !ResultPL(); }
+};
+
+TEST_F(SearchMatchIdsTest, PageOneCountsEveryMatchAndReadsTheirIdsLater) {
+  searchPageOne("love");
+  EXPECT_EQ(modMain.TrackCount, 37);
+  EXPECT_EQ(modMain.TrackArray.size(), 37);
+  EXPECT_TRUE(modMain.blDoPlayList);
+  EXPECT_EQ(QStringList(modMain.TrackArray), loveIds());
+}
+
+TEST_F(SearchMatchIdsTest, APageThatHoldsEveryMatchKeepsItsIds) {
+  searchPageOne("beyonce");
+  EXPECT_EQ(modMain.TrackCount, 0) << "\"beyonce\" is an artist, not a name";
+  searchPageOne("love+3");  // "Love 30" to "Love 37": fewer than a page
+  EXPECT_EQ(modMain.TrackCount, 8);
+  EXPECT_EQ(QStringList(modMain.TrackArray), loveIds(130, 137));
+}
+
+class SliceTest : public SearchMatchIdsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SliceTest, SlicesOfAnySizeGiveEveryIdOnceInResultOrder) {
+  searchPageOne("love");
+  EXPECT_EQ(readInSlices(modMain.TrackArray, GetParam()), loveIds());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SliceTest, ::testing::Values(1, 10, 36, 37, 1000));
+
+TEST_F(SearchMatchIdsTest, ShortTermsAreReadInSlicesToo) {
+  searchPageOne("e");  // under three characters: read without the trigram index
+  ASSERT_GT(modMain.TrackCount, 37);
+  const QStringList all = modMain.TrackArray;
+  EXPECT_EQ(all.size(), modMain.TrackCount);
+  EXPECT_EQ(readInSlices(modMain.TrackArray, 7), all);
+}
+
+TEST_F(SearchMatchIdsTest, NoIdsAreReadOnceTheIndexHasBeenRebuilt) {
+  searchPageOne("love");
+  const std::unique_ptr<TrackIdCursor> cursor = modMain.TrackArray.cursor();
+  EXPECT_EQ(cursor->next(10), loveIds(101, 110));
+  sqlite::Connection other(db::databasePath(), false);
+  ASSERT_FALSE(db::buildSearchIndex(other).has_value());
+  EXPECT_TRUE(cursor->next(10).isEmpty()) << "its ranks may now mean other tracks";
+}
+
+TEST_F(SearchMatchIdsTest, TheBuilderKeepsItsSearchWhileANewerOneRuns) {
+  script("qvresults", "case \"$1\" in createplaylist) printf 9000;; addtoplaylist) sleep 0.02;; esac\n");
+  searchPageOne("love");
+  startResultPlaylist();
+  ASSERT_TRUE(qvtest::waitUntil([this] { return scriptCalls().filter("addtoplaylist").size() >= 3; }, 30000));
+  // Back to page 1 of another search: it builds nothing, and the running builder goes on.
+  searchPageOne("e", "&done=true");
+  ASSERT_GT(modMain.TrackCount, 37);
+  ASSERT_TRUE(qvtest::waitUntil(builderDone, 30000));
+
+  QStringList adds;
+  for (const QString& id : loveIds()) adds << "qvresults addtoplaylist " + id;
+  EXPECT_EQ(scriptCalls().filter("addtoplaylist"), adds);
+  EXPECT_EQ(log().constLast(), "Added 37 results to Quaverly Search Results playlist");
+  QStringList entries;
+  for (const QString& id : loveIds()) entries << id + "|9000";
+  EXPECT_EQ(rows("select TrackID, PlayListID from PlayListTracks where PlayListID = 9000 order by rowid"), entries);
+}
+
+}  // namespace
+}  // namespace dbtest
