@@ -13,22 +13,12 @@
 #include "pages/Pictures.h"
 #include "server/HostCheck.h"
 #include "server/ListeningSocket.h"
+#include "server/LoginForm.h"
 #include "server/RequestContext.h"
 #include "server/ResponseAssembly.h"
 #include "server/Routes.h"
 
 namespace {
-
-// The login form posts one field; browsers form-encode it.
-QString postedPassword(const QString& requestText) {
-  const qsizetype at = requestText.indexOf(QLatin1String("password="), 0, Qt::CaseInsensitive);
-  if (at < 0) return {};
-  QString raw = requestText.mid(at + 9);
-  const qsizetype amp = raw.indexOf('&');
-  if (amp >= 0) raw.truncate(amp);
-  raw.replace('+', ' ');
-  return text::percentDecode(raw.trimmed()).left(255).trimmed();
-}
 
 struct ImageRoute {
   const char* text;

@@ -1,0 +1,42 @@
+// The login form and the Host, Origin and Referer headers: any request text is read
+// without a crash; a posted password is at most 255 characters, trimmed; any password
+// typed into the form comes back from its form-encoding; and a refusal names a header
+// the request carries.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/ModMain.h"
+#include "app/TextCodec.h"
+#include "server/HostCheck.h"
+#include "server/LoginForm.h"
+
+namespace {
+
+// What a browser sends for a form field: UTF-8, percent-encoded, blanks as "+".
+QString formEncoded(const QString& value) {
+  return text::percentEncode(value).replace(QLatin1String("%20"), QLatin1String("+"));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+  const QString requestText = text::fromRequestEncoding(bytes);
+
+  const QString posted = postedPassword(requestText);
+  if (posted.size() > 255 || posted != posted.trimmed()) std::abort();
+  const QString typed = QString::fromUtf8(bytes).trimmed().left(200);
+  if (postedPassword("POST /login HTTP/1.1\r\n\r\npassword=" + formEncoded(typed)) != typed.trimmed())
+    std::abort();
+
+  modMain.AllowedHosts = QStringLiteral("music.example, remote");
+  for (bool picture : {false, true}) {
+    if (const auto refusal = hostcheck::judge(requestText, picture)) {
+      if (!requestText.contains(refusal->header, Qt::CaseInsensitive)) std::abort();
+      refusal->logLine();
+      refusal->page();
+    }
+  }
+  return 0;
+}
