@@ -10,7 +10,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../quaverly-run.sh"
 quaverly="${1:-$BENCH_REPO/build-bench/quaverly}"
-minimal="${2:-$BENCH_REPO/build-bench/bench/server/bench_minimal_server}"
+minimal="${2:-$BENCH_REPO/build-bench/bench_minimal_server}"
 rounds="${ROUNDS:-3}"
 duration="${SECONDS_PER_RUN:-5}"
 qv_port=18380
