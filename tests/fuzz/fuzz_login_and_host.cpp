@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const QString posted = postedPassword(requestText);
   if (posted.size() > 255 || posted != posted.trimmed()) std::abort();
-  const QString typed = QString::fromUtf8(bytes).trimmed().left(200);
+  // What a person can type: whole characters (a cut must not split a surrogate pair).
+  QString typed = QString::fromUtf8(bytes).trimmed().left(200);
+  if (!typed.isEmpty() && typed.back().isHighSurrogate()) typed.chop(1);
   if (postedPassword("POST /login HTTP/1.1\r\n\r\npassword=" + formEncoded(typed)) != typed.trimmed())
     std::abort();
 
