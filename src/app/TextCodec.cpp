@@ -85,7 +85,8 @@ QString percentDecode(const QString& value) {
   // Characters beyond Latin-1 cannot come from a percent escape; keep them as they are.
   for (const QChar c : value)
     if (c.unicode() > 0xFF) return value;
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  // A leading U+FEFF is part of the value, not a byte-order mark to drop.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   const QString decoded = utf8.decode(bytes);
   if (!utf8.hasError()) return decoded;
   return fromRequestEncoding(bytes);

@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ReservedCharacters", "R%26B%3D%25", "R&B=%"},
         DecodeCase{"Utf8", "Beyonc%C3%A9", QString::fromUtf8("Beyonc\u00e9")},
         DecodeCase{"Windows1252FromAFormWithoutCharset", "Beyonc%E9", QString::fromUtf8("Beyonc\u00e9")},
-        DecodeCase{"BrokenEscapeKept", "100%", "100%"}),
+        DecodeCase{"BrokenEscapeKept", "100%", "100%"},
+        // A value may begin with U+FEFF: it is a character there, not a byte-order mark.
+        DecodeCase{"LeadingZeroWidthNoBreakSpaceKept", "%EF%BB%BFa", QChar(0xFEFF) + QStringLiteral("a")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PercentEncodeTest, RoundTripsThroughDecoding) {
