@@ -1,5 +1,6 @@
 #include "Replies.h"
 
+#include "ReplyText.h"
 #include "Text.h"
 
 namespace qvmpd {
@@ -12,30 +13,13 @@ std::string nowPlayingReply(const Song& song, unsigned elapsedMs, const Playlist
   for (std::string_view field : {std::string_view(song.artist), std::string_view(name), std::string_view(song.album),
                                  std::string_view(song.genre), std::string_view(year), std::string_view(time),
                                  std::string_view(playlist.name), std::string_view(playlist.id), artFile}) {
-    out += field;
-    out += kSeparator;
+    qvplayer::appendField(out, field);
   }
   return out;
 }
 
 void appendListingLine(std::string& out, std::string_view playlistId, std::string_view trackId, const Song& song) {
-  out += "<a href=\"/playsong.qv?plid=";
-  out += qvplayer::percentEncode(playlistId);
-  out += "&tid=";
-  out += qvplayer::percentEncode(trackId);
-  out += "\">";
-  out += qvplayer::htmlEscape(song.artist);
-  out += " - ";
-  out += qvplayer::htmlEscape(displayName(song));
-  out += "</a>";
-  out += kSeparator;
-}
-
-void appendPlaylistEntry(std::string& out, std::string_view id, std::string_view name) {
-  out += qvplayer::percentEncode(id);
-  out += "\"\\>";
-  out += qvplayer::htmlEscape(name);
-  out += kSeparator;
+  qvplayer::appendListingLine(out, playlistId, trackId, song.artist, displayName(song));
 }
 
 }  // namespace qvmpd

@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "ReplyText.h"
 #include "Song.h"
 
 namespace qvmpd {
 
-inline constexpr std::string_view kSeparator = "%@";
-inline constexpr std::string_view kNotPlaying = "Not playing.  Please click play/pause.";
+using qvplayer::kNotPlaying;
+using qvplayer::kSeparator;
+using qvplayer::appendPlaylistEntry;
 inline constexpr std::string_view kNoMatches = "No tracks matched the search query.";
 
 struct PlaylistRef {
@@ -24,8 +26,5 @@ std::string nowPlayingReply(const Song& song, unsigned elapsedMs, const Playlist
 
 // One listing line: a link that plays the track within the playlist.
 void appendListingLine(std::string& out, std::string_view playlistId, std::string_view trackId, const Song& song);
-
-// One playlist entry: id, a double quote, a backslash, ">", name.
-void appendPlaylistEntry(std::string& out, std::string_view id, std::string_view name);
 
 }  // namespace qvmpd

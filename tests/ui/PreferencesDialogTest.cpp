@@ -536,6 +536,7 @@ TEST_F(PrefsTest, PlayerTabOffersTheInstalledPlayersAndAFolderOfScripts) {
   winprefs& prefs = openPrefs();
   showPage(prefs, QStringLiteral("Player"));
   EXPECT_EQ(playerChoices(prefs), QStringList({"Built-in player (simulated)", "Music Player Daemon",
+                                               "Desktop player (MPRIS)",
                                                QString::fromUtf8("Scripts in a folder\u2026")}));
   EXPECT_EQ(prefs.cbPlayer->currentIndex(), 0);
   EXPECT_FALSE(prefs.efPlayerFolder->isEnabled());
@@ -588,7 +589,8 @@ TEST_F(PrefsTest, APlayerThatIsNotInstalledStaysChosenThroughASave) {
   useKnownSettings();
   modMain.player = QStringLiteral("jukebox");
   winprefs& prefs = openPrefs();
-  EXPECT_EQ(playerChoices(prefs), QStringList({"Built-in player (simulated)", "Music Player Daemon", "jukebox",
+  EXPECT_EQ(playerChoices(prefs), QStringList({"Built-in player (simulated)", "Music Player Daemon",
+                                               "Desktop player (MPRIS)", "jukebox",
                                                QString::fromUtf8("Scripts in a folder\u2026")}));
   EXPECT_EQ(prefs.cbPlayer->currentText(), QStringLiteral("jukebox"));
   click(prefs.bbSave);

@@ -1,0 +1,115 @@
+#include "MprisBus.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <vector>
+
+#include "Unpack.h"
+
+namespace qvmpris {
+
+namespace {
+
+constexpr char kPrefix[] = "org.mpris.MediaPlayer2.";
+constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
+constexpr char kPath[] = "/org/mpris/MediaPlayer2";
+
+bool timedOut(const QDBusMessage& reply) {
+  return reply.type() == QDBusMessage::ErrorMessage &&
+         (reply.errorName() == "org.freedesktop.DBus.Error.NoReply" ||
+          reply.errorName() == "org.freedesktop.DBus.Error.Timeout");
+}
+
+}  // namespace
+
+MprisBus::MprisBus(QDBusConnection bus, QString wanted, int timeoutMs)
+    : bus_(std::move(bus)), wanted_(std::move(wanted)), timeoutMs_(timeoutMs) {}
+
+QDBusMessage MprisBus::send(const QDBusMessage& message, int timeoutMs) {
+  const QDBusMessage reply = bus_.call(message, QDBus::Block, timeoutMs);
+  if (timedOut(reply))
+    throw BusError("The desktop player " + service_.mid(int(sizeof kPrefix) - 1).toStdString() +
+                   " did not answer in time.");
+  return reply;
+}
+
+// Some players register a second "….instance<pid>" name for the same process; the
+// names come sorted so that "the first one found" is the same from call to call.
+QStringList MprisBus::playerNames() {
+  if (!bus_.isConnected()) throw BusError("There is no session bus: " + bus_.lastError().message().toStdString());
+  QStringList names;
+  for (const QString& name : bus_.interface()->registeredServiceNames().value())
+    if (name.startsWith(kPrefix)) names << name;
+  names.sort();
+  return names;
+}
+
+bool MprisBus::choose() {
+  introspection_.clear();
+  const QStringList names = playerNames();
+  service_.clear();
+  if (!wanted_.isEmpty()) {
+    if (names.contains(kPrefix + wanted_)) service_ = kPrefix + wanted_;
+    return !service_.isEmpty();
+  }
+  if (names.isEmpty()) return false;
+  // Asked of all players at once, so that one that hangs costs one time-out, not one each.
+  std::vector<QDBusPendingCall> asked;
+  for (const QString& name : names) {
+    QDBusMessage m = QDBusMessage::createMethodCall(name, kPath, kProperties, "Get");
+    m << QString(kPlayerInterface) << QStringLiteral("PlaybackStatus");
+    asked.push_back(bus_.asyncCall(m, timeoutMs_));
+  }
+  service_ = names.first();
+  for (size_t i = 0; i < asked.size(); ++i) {
+    asked[i].waitForFinished();
+    const QDBusMessage reply = asked[i].reply();
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+        unpackVariant(reply.arguments().first()).toString() == "Playing") {
+      service_ = names[int(i)];
+      break;
+    }
+  }
+  return true;
+}
+
+std::optional<QVariant> MprisBus::get(const char* interface, const QString& name) {
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "Get");
+  m << QString(interface) << name;
+  const QDBusMessage reply = send(m, timeoutMs_);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+  return unpackVariant(reply.arguments().first());
+}
+
+bool MprisBus::set(const char* interface, const QString& name, const QVariant& value) {
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "Set");
+  m << QString(interface) << name << QVariant::fromValue(QDBusVariant(value));
+  return send(m, timeoutMs_).type() == QDBusMessage::ReplyMessage;
+}
+
+std::optional<QVariantList> MprisBus::call(const char* interface, const QString& method, const QVariantList& args) {
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, interface, method);
+  m.setArguments(args);
+  const QDBusMessage reply = send(m, timeoutMs_);
+  if (reply.type() != QDBusMessage::ReplyMessage) return std::nullopt;
+  return reply.arguments();
+}
+
+QString MprisBus::identity() {
+  const QString name = get(kRootInterface, "Identity").value_or(QVariant()).toString();
+  return name.isEmpty() ? service_.mid(int(sizeof kPrefix) - 1) : name;
+}
+
+bool MprisBus::hasInterface(const char* interface) {
+  if (introspection_.isEmpty()) {
+    const QDBusMessage m =
+        QDBusMessage::createMethodCall(service_, kPath, "org.freedesktop.DBus.Introspectable", "Introspect");
+    const QDBusMessage reply = send(m, timeoutMs_);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+      introspection_ = reply.arguments().first().toString();
+  }
+  return introspection_.contains("\"" + QString(interface) + "\"");
+}
+
+}  // namespace qvmpris

@@ -1,0 +1,91 @@
+#include "BusSandbox.h"
+
+#include <signal.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QStandardPaths>
+
+#include "support/TestSupport.h"
+
+namespace mpristest {
+
+void BusSandbox::SetUp() {
+  if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
+  dir = std::make_unique<QTemporaryDir>(qvtest::sandboxRoot() + "/mpris-XXXXXX");
+  QProcess daemon;
+  daemon.start("dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
+  ASSERT_TRUE(daemon.waitForFinished(10000));
+  const QStringList lines = QString::fromUtf8(daemon.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << "dbus-daemon printed " << lines.join('|').toStdString();
+  busAddress = lines[0].trimmed();
+  busPid_ = lines[1].trimmed().toLongLong();
+  ASSERT_GT(busPid_, 0);
+}
+
+void BusSandbox::TearDown() {
+  for (auto& [name, fake] : fakes_) {
+    fake->kill();
+    fake->waitForFinished(5000);
+  }
+  fakes_.clear();
+  if (busPid_ > 0) ::kill(pid_t(busPid_), SIGTERM);
+  busPid_ = 0;
+}
+
+bool BusSandbox::waitForName(const QString& service, bool present) const {
+  QDBusConnection bus = QDBusConnection::connectToBus(busAddress, "qvtest-" + QString::number(busPid_));
+  return qvtest::waitUntil([&] { return bus.interface()->isServiceRegistered(service).value() == present; }, 10000);
+}
+
+void BusSandbox::startFake(const QString& name, const QStringList& options) {
+  auto fake = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+  fake->setProcessEnvironment(env);
+  fake->start(QStringLiteral(QV_BUILD_DIR "/tests/fake-mpris"), QStringList{name, dir->filePath(name + ".log")} + options);
+  ASSERT_TRUE(fake->waitForStarted(5000));
+  fakes_.emplace_back(name, std::move(fake));
+  ASSERT_TRUE(waitForName("org.mpris.MediaPlayer2." + name)) << "the fake player " << name.toStdString() << " came up";
+}
+
+void BusSandbox::stopFake(const QString& name) {
+  for (auto& [fakeName, fake] : fakes_)
+    if (fakeName == name) {
+      fake->kill();
+      fake->waitForFinished(5000);
+    }
+  ASSERT_TRUE(waitForName("org.mpris.MediaPlayer2." + name, false));
+}
+
+QStringList BusSandbox::fakeLog(const QString& name) const {
+  return QString::fromUtf8(qvtest::readFile(dir->filePath(name + ".log"))).split('\n', Qt::SkipEmptyParts);
+}
+
+QProcessEnvironment BusSandbox::playerEnvironment() const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+  env.insert("QUAVERLY_DATA", dir->filePath("data"));
+  env.insert("QUAVERLY_TEMP", dir->filePath("temp"));
+  env.insert("QUAVERLY_MPRIS_PLAYER", wantedPlayer);
+  return env;
+}
+
+// The event loop runs meanwhile, so a test can serve the player (a picture over HTTP).
+QString BusSandbox::run(const QString& script, const QStringList& args) const {
+  QProcess player;
+  player.setProcessEnvironment(playerEnvironment());
+  player.start(QStringLiteral(QV_BUILD_DIR "/players/mpris/") + script, args);
+  if (!player.waitForStarted(5000) ||
+      !qvtest::waitUntil([&] { return player.state() == QProcess::NotRunning; }, 15000)) {
+    player.kill();
+    player.waitForFinished();
+    ADD_FAILURE() << "the player did not answer " << args.join(' ').toStdString();
+    return {};
+  }
+  QString reply = QString::fromUtf8(player.readAllStandardOutput());
+  if (reply.endsWith('\n')) reply.chop(1);
+  return reply;
+}
+
+}  // namespace mpristest
