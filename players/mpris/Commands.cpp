@@ -1,7 +1,9 @@
 #include "Commands.h"
 
 #include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,7 @@ using qvplayer::arg;
 using qvplayer::lower;
 
 constexpr double kVolumeStep = 0.1;
+constexpr qint64 kSettleMs = 1000;
 // The current list of a player with the TrackList interface, beside its own playlists.
 constexpr char kTrackListId[] = "0";
 
@@ -83,10 +86,26 @@ std::string transport(Session& s, const char* method, const std::string& what) {
   return {};
 }
 
+// A player loads the next track after it answered Next (mpv shows the bare file name
+// meanwhile, its tags and length a moment later), so the reply waits for the new track
+// with its length, not longer than kSettleMs (a stream has no length).
+void waitForAnotherTrack(Session& s, const Track& before) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < kSettleMs) {
+    const Track now = currentTrack(s);
+    if (now.lengthUs > 0 && (now.id != before.id || now.title != before.title)) return;
+    QThread::msleep(20);
+  }
+}
+
 std::string skip(Session& s, bool forward) {
   if (playbackStatus(s) == "Stopped") return std::string(qvplayer::kNotPlaying);
+  const Track before = currentTrack(s);
   const std::string refused = forward ? transport(s, "Next", "next") : transport(s, "Previous", "previous");
-  return refused.empty() ? show(s) : refused;
+  if (!refused.empty()) return refused;
+  waitForAnotherTrack(s, before);
+  return show(s);
 }
 
 std::string playPause(Session& s) {
