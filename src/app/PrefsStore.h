@@ -41,6 +41,7 @@ struct PrefsArgs {
   QString mpdHost;
   int mpdPort = 0;
   QString mpdPassword;
+  QString mprisPlayer;
 };
 
 // Reads the preferences into modMain (migrating "Lanternfold.plist", writing the

@@ -49,6 +49,8 @@ const std::array kSettings = {
   Setting{"MPDHost", both(&ModMain::mpdHost, &PrefsArgs::mpdHost), nullptr, nullptr, 26, false},
   Setting{"MPDPort", both(&ModMain::mpdPort, &PrefsArgs::mpdPort), nullptr, nullptr, 27, false},
   Setting{"MPDPassword", both(&ModMain::mpdPassword, &PrefsArgs::mpdPassword), nullptr, nullptr, 28, false},
+  // Empty (absent in older files): the desktop player that is playing.
+  Setting{"MPRISPlayer", both(&ModMain::mprisPlayer, &PrefsArgs::mprisPlayer), nullptr, nullptr, 29, false},
 };
 // clang-format on
 

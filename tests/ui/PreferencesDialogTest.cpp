@@ -129,8 +129,8 @@ const PageCase kPages[] = {
     {"Player",
      {"cbPlayer", "efPlayerFolder", "bbPlayerFolder"},
      {"", "", ""},
-     // MPD's address follows, shown while MPD is chosen.
-     {"Player:", "MPD Host:", "MPD Port:", "MPD Password:"}},
+     // The MPD settings, then the desktop player, follow, each shown while its player is chosen.
+     {"Player:", "MPD Host:", "MPD Port:", "MPD Password:", "Desktop player:"}},
 };
 
 class PrefsPageTest : public PrefsTest, public ::testing::WithParamInterface<PageCase> {};
@@ -625,4 +625,32 @@ TEST_F(PrefsTest, MPDsAddressShowsOnlyWhileMPDIsChosenAndIsSavedAndReopened) {
   EXPECT_EQ(again.efMPDPort->text(), QStringLiteral("6601"));
   again.cbPlayer->setCurrentIndex(0);
   EXPECT_FALSE(again.gpMPD->isVisible());
+}
+
+TEST_F(PrefsTest, TheDesktopPlayerShowsOnlyWhileMPRISIsChosenAndIsKeptThroughASave) {
+  openDesktop();
+  useKnownSettings();
+  modMain.mprisPlayer = QStringLiteral("vlc");  // not running now
+  winprefs& prefs = openPrefs();
+  showPage(prefs, QStringLiteral("Player"));
+  EXPECT_FALSE(prefs.gpMPRIS->isVisible());
+  prefs.cbPlayer->setCurrentIndex(prefs.cbPlayer->findData(QStringLiteral("mpris")));
+  ASSERT_TRUE(prefs.gpMPRIS->isVisible());
+  EXPECT_FALSE(prefs.gpMPD->isVisible());
+  EXPECT_EQ(prefs.cbMPRISPlayer->itemText(0), QStringLiteral("The one playing"));
+  EXPECT_EQ(prefs.cbMPRISPlayer->currentText(), QStringLiteral("vlc"));
+  click(prefs.bbSave);
+  resetModMain();
+  GetPrefs();
+  EXPECT_EQ(modMain.player, QStringLiteral("mpris"));
+  EXPECT_EQ(modMain.mprisPlayer, QStringLiteral("vlc"));
+
+  winprefs& again = openPrefs();
+  showPage(again, QStringLiteral("Player"));
+  EXPECT_TRUE(again.gpMPRIS->isVisible());
+  again.cbMPRISPlayer->setCurrentIndex(0);
+  click(again.bbSave);
+  resetModMain();
+  GetPrefs();
+  EXPECT_EQ(modMain.mprisPlayer, QString()) << "the one playing";
 }
