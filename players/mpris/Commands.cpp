@@ -69,9 +69,10 @@ std::pair<std::string, std::string> activePlaylist(Session& s) {
 }
 
 std::string show(Session& s) {
-  if (playbackStatus(s) == "Stopped") return std::string(qvplayer::kNotPlaying);
-  const Track track = currentTrack(s);
-  const qint64 positionUs = s.bus().get(kPlayerInterface, "Position").value_or(QVariant()).toLongLong();
+  const auto values = s.bus().getAll(kPlayerInterface, {"PlaybackStatus", "Metadata", "Position"});
+  if (values[0].value_or(QVariant()).toString() == "Stopped") return std::string(qvplayer::kNotPlaying);
+  const Track track = trackFrom(values[1].value_or(QVariant()).toMap());
+  const qint64 positionUs = values[2].value_or(QVariant()).toLongLong();
   const std::string time = qvplayer::minutesSeconds(positionUs / 1000) + " / " + qvplayer::minutesSeconds(track.lengthUs / 1000);
   const auto [playlistName, playlistId] = activePlaylist(s);
   std::string out;

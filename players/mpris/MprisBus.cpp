@@ -14,6 +14,7 @@ namespace {
 constexpr char kPrefix[] = "org.mpris.MediaPlayer2.";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr char kPath[] = "/org/mpris/MediaPlayer2";
+constexpr qint64 kFactsMaxAgeMs = 3000;
 
 bool timedOut(const QDBusMessage& reply) {
   return reply.type() == QDBusMessage::ErrorMessage &&
@@ -28,9 +29,7 @@ MprisBus::MprisBus(QDBusConnection bus, QString wanted, int timeoutMs)
 
 QDBusMessage MprisBus::send(const QDBusMessage& message, int timeoutMs) {
   const QDBusMessage reply = bus_.call(message, QDBus::Block, timeoutMs);
-  if (timedOut(reply))
-    throw BusError("The desktop player " + service_.mid(int(sizeof kPrefix) - 1).toStdString() +
-                   " did not answer in time.");
+  value(reply);  // throws on a time-out
   return reply;
 }
 
@@ -45,15 +44,26 @@ QStringList MprisBus::playerNames() {
   return names;
 }
 
-bool MprisBus::choose() {
+void MprisBus::ageFacts() {
+  if (factsOf_ == service_ && factsAge_.isValid() && factsAge_.elapsed() < kFactsMaxAgeMs) return;
+  factsOf_ = service_;
   introspection_.clear();
+  identity_.clear();
+  factsAge_.start();
+}
+
+bool MprisBus::choose() {
   const QStringList names = playerNames();
   service_.clear();
   if (!wanted_.isEmpty()) {
     if (names.contains(kPrefix + wanted_)) service_ = kPrefix + wanted_;
+    ageFacts();
     return !service_.isEmpty();
   }
   if (names.isEmpty()) return false;
+  service_ = names.first();
+  ageFacts();
+  if (names.size() == 1) return true;
   // Asked of all players at once, so that one that hangs costs one time-out, not one each.
   std::vector<QDBusPendingCall> asked;
   for (const QString& name : names) {
@@ -61,25 +71,46 @@ bool MprisBus::choose() {
     m << QString(kPlayerInterface) << QStringLiteral("PlaybackStatus");
     asked.push_back(bus_.asyncCall(m, timeoutMs_));
   }
-  service_ = names.first();
   for (size_t i = 0; i < asked.size(); ++i) {
     asked[i].waitForFinished();
     const QDBusMessage reply = asked[i].reply();
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
         unpackVariant(reply.arguments().first()).toString() == "Playing") {
       service_ = names[int(i)];
+      ageFacts();
       break;
     }
   }
   return true;
 }
 
-std::optional<QVariant> MprisBus::get(const char* interface, const QString& name) {
+QDBusMessage MprisBus::getMessage(const char* interface, const QString& name) const {
   QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "Get");
   m << QString(interface) << name;
-  const QDBusMessage reply = send(m, timeoutMs_);
+  return m;
+}
+
+std::optional<QVariant> MprisBus::value(const QDBusMessage& reply) const {
+  if (timedOut(reply))
+    throw BusError("The desktop player " + service_.mid(int(sizeof kPrefix) - 1).toStdString() +
+                   " did not answer in time.");
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
   return unpackVariant(reply.arguments().first());
+}
+
+std::optional<QVariant> MprisBus::get(const char* interface, const QString& name) {
+  return value(bus_.call(getMessage(interface, name), QDBus::Block, timeoutMs_));
+}
+
+std::vector<std::optional<QVariant>> MprisBus::getAll(const char* interface, const QStringList& names) {
+  std::vector<QDBusPendingCall> asked;
+  for (const QString& name : names) asked.push_back(bus_.asyncCall(getMessage(interface, name), timeoutMs_));
+  std::vector<std::optional<QVariant>> values;
+  for (QDBusPendingCall& call : asked) {
+    call.waitForFinished();
+    values.push_back(value(call.reply()));
+  }
+  return values;
 }
 
 bool MprisBus::set(const char* interface, const QString& name, const QVariant& value) {
@@ -97,8 +128,8 @@ std::optional<QVariantList> MprisBus::call(const char* interface, const QString&
 }
 
 QString MprisBus::identity() {
-  const QString name = get(kRootInterface, "Identity").value_or(QVariant()).toString();
-  return name.isEmpty() ? service_.mid(int(sizeof kPrefix) - 1) : name;
+  if (identity_.isEmpty()) identity_ = get(kRootInterface, "Identity").value_or(QVariant()).toString();
+  return identity_.isEmpty() ? service_.mid(int(sizeof kPrefix) - 1) : identity_;
 }
 
 bool MprisBus::hasInterface(const char* interface) {

@@ -4,11 +4,13 @@
 // throws, so that one call of Quaverly never waits past its own limit.
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace qvmpris {
 
@@ -35,6 +37,8 @@ class MprisBus {
 
   // A property, or nothing when the player does not have it. Throws on a time-out.
   std::optional<QVariant> get(const char* interface, const QString& name);
+  // Several properties asked at once, so they cost one wait instead of one each.
+  std::vector<std::optional<QVariant>> getAll(const char* interface, const QStringList& names);
   // Sets a property; false when the player refuses it.
   bool set(const char* interface, const QString& name, const QVariant& value);
   // Calls a method; the reply's arguments, or nothing when the player refuses the call.
@@ -47,12 +51,22 @@ class MprisBus {
  private:
   QDBusMessage send(const QDBusMessage& message, int timeoutMs);
   QStringList playerNames();
+  QDBusMessage getMessage(const char* interface, const QString& name) const;
+  std::optional<QVariant> value(const QDBusMessage& reply) const;
+  // Forgets what was learnt of the player after a while, so a player that restarted
+  // under the same name is seen as it is now.
+  void ageFacts();
 
   QDBusConnection bus_;
   QString wanted_;
   int timeoutMs_;
   QString service_;
-  QString introspection_;  // of service_, asked once
+  // What rarely changes, kept for a few seconds: asked on every call it would double
+  // the bus traffic of a page.
+  QString factsOf_;
+  QString introspection_;
+  QString identity_;
+  QElapsedTimer factsAge_;
 };
 
 }  // namespace qvmpris
