@@ -15,6 +15,11 @@ constexpr char kPrefix[] = "org.mpris.MediaPlayer2.";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr char kPath[] = "/org/mpris/MediaPlayer2";
 constexpr qint64 kFactsMaxAgeMs = 3000;
+constexpr char kConnectionName[] = "quaverly-mpris";
+
+QDBusConnection sessionBus(const QString& name) {
+  return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+}
 
 bool timedOut(const QDBusMessage& reply) {
   return reply.type() == QDBusMessage::ErrorMessage &&
@@ -24,8 +29,24 @@ bool timedOut(const QDBusMessage& reply) {
 
 }  // namespace
 
-MprisBus::MprisBus(QDBusConnection bus, QString wanted, int timeoutMs)
-    : bus_(std::move(bus)), wanted_(std::move(wanted)), timeoutMs_(timeoutMs) {}
+MprisBus::MprisBus(QString wanted, int timeoutMs)
+    : bus_(sessionBus(kConnectionName)),
+      wanted_(std::move(wanted)),
+      timeoutMs_(timeoutMs) {}
+
+QDBusConnection& MprisBus::connected() {
+  if (!bus_.isConnected()) {
+    // A new name: the old connection stays registered under its name while referenced.
+    const QString old = bus_.name();
+    bus_ = sessionBus(kConnectionName + QString::number(++connections_));
+    QDBusConnection::disconnectFromBus(old);
+  }
+  if (!bus_.isConnected()) {
+    const QString reason = bus_.lastError().message();
+    throw BusError("There is no session bus" + (reason.isEmpty() ? std::string(".") : ": " + reason.toStdString()));
+  }
+  return bus_;
+}
 
 QDBusMessage MprisBus::send(const QDBusMessage& message, int timeoutMs) {
   const QDBusMessage reply = bus_.call(message, QDBus::Block, timeoutMs);
@@ -36,9 +57,8 @@ QDBusMessage MprisBus::send(const QDBusMessage& message, int timeoutMs) {
 // Some players register a second "….instance<pid>" name for the same process; the
 // names come sorted so that "the first one found" is the same from call to call.
 QStringList MprisBus::playerNames() {
-  if (!bus_.isConnected()) throw BusError("There is no session bus: " + bus_.lastError().message().toStdString());
   QStringList names;
-  for (const QString& name : bus_.interface()->registeredServiceNames().value())
+  for (const QString& name : connected().interface()->registeredServiceNames().value())
     if (name.startsWith(kPrefix)) names << name;
   names.sort();
   return names;

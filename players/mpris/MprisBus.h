@@ -29,7 +29,7 @@ class MprisBus {
  public:
   // wanted: the part of the bus name after "org.mpris.MediaPlayer2."; empty: the player
   // that is playing, else the first one found.
-  MprisBus(QDBusConnection bus, QString wanted, int timeoutMs);
+  MprisBus(QString wanted, int timeoutMs);
 
   // Finds the player again (it may have gone or another may have come); false when none runs.
   bool choose();
@@ -50,6 +50,8 @@ class MprisBus {
 
  private:
   QDBusMessage send(const QDBusMessage& message, int timeoutMs);
+  // The session bus, connected again when it was not there at the start.
+  QDBusConnection& connected();
   QStringList playerNames();
   QDBusMessage getMessage(const char* interface, const QString& name) const;
   std::optional<QVariant> value(const QDBusMessage& reply) const;
@@ -58,6 +60,7 @@ class MprisBus {
   void ageFacts();
 
   QDBusConnection bus_;
+  int connections_ = 0;
   QString wanted_;
   int timeoutMs_;
   QString service_;

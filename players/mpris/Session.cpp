@@ -19,9 +19,9 @@ Environment Environment::fromProcess() {
   return {variable("QUAVERLY_DATA"), variable("QUAVERLY_TEMP"), QString::fromStdString(variable("QUAVERLY_MPRIS_PLAYER"))};
 }
 
-Session::Session(Environment env, QDBusConnection bus)
+Session::Session(Environment env)
     : env_(std::move(env)),
-      bus_(std::move(bus), env_.wanted, kCallTimeoutMs),
+      bus_(env_.wanted, kCallTimeoutMs),
       playlists_(env_.dataDir + "/mpris-playlists") {}
 
 bool Session::refresh() {

@@ -23,7 +23,7 @@ inline constexpr int kCallTimeoutMs = 2000;
 
 class Session {
  public:
-  Session(Environment env, QDBusConnection bus);
+  explicit Session(Environment env);
 
   // Reads the files another process may have written, and finds the player; false when
   // no desktop player runs.

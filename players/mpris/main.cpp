@@ -3,7 +3,6 @@
 // over one kept session-bus connection. The player is the MPRIS service named by
 // QUAVERLY_MPRIS_PLAYER, else the one playing, else the first found.
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +24,7 @@ std::string answerCall(qvmpris::Session& session, std::string_view script, const
 int main(int argc, char** argv) {
   int qtArgc = 1;
   QCoreApplication app(qtArgc, argv);  // Qt D-Bus wants an application object
-  qvmpris::Session session(qvmpris::Environment::fromProcess(), QDBusConnection::sessionBus());
+  qvmpris::Session session(qvmpris::Environment::fromProcess());
   return qvplayer::answerAsCalled(argc, argv, [&](std::string_view script, const std::vector<std::string_view>& args) {
     return answerCall(session, script, args);
   });

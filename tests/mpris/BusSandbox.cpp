@@ -10,11 +10,13 @@
 
 namespace mpristest {
 
-void BusSandbox::SetUp() {
+void MprisSandbox::startBus(const QString& address) {
   if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
   dir = std::make_unique<QTemporaryDir>(qvtest::sandboxRoot() + "/mpris-XXXXXX");
   QProcess daemon;
-  daemon.start("dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
+  QStringList args = {"--session", "--fork", "--print-address=1", "--print-pid=1"};
+  if (!address.isEmpty()) args << "--address=" + address;
+  daemon.start("dbus-daemon", args);
   ASSERT_TRUE(daemon.waitForFinished(10000));
   const QStringList lines = QString::fromUtf8(daemon.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2) << "dbus-daemon printed " << lines.join('|').toStdString();
@@ -23,22 +25,24 @@ void BusSandbox::SetUp() {
   ASSERT_GT(busPid_, 0);
 }
 
-void BusSandbox::TearDown() {
+void MprisSandbox::stopAll() {
   for (auto& [name, fake] : fakes_) {
     fake->kill();
     fake->waitForFinished(5000);
   }
   fakes_.clear();
-  if (busPid_ > 0) ::kill(pid_t(busPid_), SIGTERM);
+  // Gone for good before the next bus may take the same address.
+  if (busPid_ > 0 && ::kill(pid_t(busPid_), SIGTERM) == 0)
+    EXPECT_TRUE(qvtest::waitUntil([this] { return ::kill(pid_t(busPid_), 0) != 0; }, 5000)) << "the bus ended";
   busPid_ = 0;
 }
 
-bool BusSandbox::waitForName(const QString& service, bool present) const {
+bool MprisSandbox::waitForName(const QString& service, bool present) const {
   QDBusConnection bus = QDBusConnection::connectToBus(busAddress, "qvtest-" + QString::number(busPid_));
   return qvtest::waitUntil([&] { return bus.interface()->isServiceRegistered(service).value() == present; }, 10000);
 }
 
-void BusSandbox::startFake(const QString& name, const QStringList& options) {
+void MprisSandbox::startFake(const QString& name, const QStringList& options) {
   auto fake = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
@@ -49,7 +53,7 @@ void BusSandbox::startFake(const QString& name, const QStringList& options) {
   ASSERT_TRUE(waitForName("org.mpris.MediaPlayer2." + name)) << "the fake player " << name.toStdString() << " came up";
 }
 
-void BusSandbox::stopFake(const QString& name) {
+void MprisSandbox::stopFake(const QString& name) {
   for (auto& [fakeName, fake] : fakes_)
     if (fakeName == name) {
       fake->kill();
@@ -58,11 +62,11 @@ void BusSandbox::stopFake(const QString& name) {
   ASSERT_TRUE(waitForName("org.mpris.MediaPlayer2." + name, false));
 }
 
-QStringList BusSandbox::fakeLog(const QString& name) const {
+QStringList MprisSandbox::fakeLog(const QString& name) const {
   return QString::fromUtf8(qvtest::readFile(dir->filePath(name + ".log"))).split('\n', Qt::SkipEmptyParts);
 }
 
-QProcessEnvironment BusSandbox::playerEnvironment() const {
+QProcessEnvironment MprisSandbox::playerEnvironment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
   env.insert("QUAVERLY_DATA", dir->filePath("data"));
@@ -72,7 +76,7 @@ QProcessEnvironment BusSandbox::playerEnvironment() const {
 }
 
 // The event loop runs meanwhile, so a test can serve the player (a picture over HTTP).
-QString BusSandbox::run(const QString& script, const QStringList& args) const {
+QString MprisSandbox::run(const QString& script, const QStringList& args) const {
   QProcess player;
   player.setProcessEnvironment(playerEnvironment());
   player.start(QStringLiteral(QV_BUILD_DIR "/players/mpris/") + script, args);

@@ -18,10 +18,14 @@ namespace mpristest {
 
 inline constexpr char kNotPlaying[] = "Not playing.  Please click play/pause.";
 
-class BusSandbox : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+// The bus, the fake players and the player's calls; a fixture starts and stops it.
+class MprisSandbox {
+ public:
+  // Starts the bus, on the given address or on one of its own; skips the test when
+  // dbus-daemon is missing. Callers check IsSkipped() and HasFatalFailure() after it.
+  void startBus(const QString& address = {});
+  // Stops the fake players and the bus, by their process ids.
+  void stopAll();
 
   // Starts the fake player as org.mpris.MediaPlayer2.<name> and waits until it is on the bus.
   void startFake(const QString& name, const QStringList& options = {});
@@ -47,6 +51,12 @@ class BusSandbox : public ::testing::Test {
  private:
   qint64 busPid_ = 0;
   std::vector<std::pair<QString, std::unique_ptr<QProcess>>> fakes_;
+};
+
+class BusSandbox : public ::testing::Test, public MprisSandbox {
+ protected:
+  void SetUp() override { startBus(); }
+  void TearDown() override { stopAll(); }
 };
 
 }  // namespace mpristest
