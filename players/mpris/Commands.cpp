@@ -46,12 +46,13 @@ std::string artFor(Session& s, const Track& track) {
   const std::string& folder = s.env().tempDir;
   if (folder.empty()) return {};
   Memory& m = s.memory();
-  const std::string url = text(track.artUrl);
+  // Kept as a digest: a data: URL can be megabytes long and hold line ends.
+  const std::string key = track.artUrl.isEmpty() ? std::string() : std::to_string(qHash(track.artUrl));
   const bool placed = !m.artFile.empty() && QFile::exists(QString::fromStdString(folder + "/" + m.artFile));
-  if (m.artUrl == url && (placed || m.artFile.empty()) && !url.empty()) return m.artFile;
-  const QByteArray picture = url.empty() ? QByteArray() : pictureAt(track.artUrl);
+  if (m.artUrl == key && (placed || m.artFile.empty()) && !key.empty()) return m.artFile;
+  const QByteArray picture = key.empty() ? QByteArray() : pictureAt(track.artUrl);
   m.artFile = qvplayer::placeArt(folder, std::string_view(picture.constData(), size_t(picture.size())));
-  m.artUrl = url;
+  m.artUrl = key;
   return m.artFile;
 }
 

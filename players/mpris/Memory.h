@@ -8,7 +8,7 @@ namespace qvmpris {
 
 struct Memory {
   double levelBeforeMute = -1;  // below 0: not muted
-  std::string artUrl;           // the picture in the temporary folder came from here
+  std::string artUrl;           // a digest of where the picture in the temporary folder came from
   std::string artFile;          // its file name there, empty when there was none
 
   bool operator==(const Memory&) const = default;

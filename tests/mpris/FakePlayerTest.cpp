@@ -171,6 +171,7 @@ class PictureServer {
       QTcpSocket* socket = server_.nextPendingConnection();
       QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
         socket->readAll();
+        ++requests;
         socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body_.size()) +
                       "\r\nConnection: close\r\n\r\n" + body_);
         socket->disconnectFromHost();
@@ -178,6 +179,7 @@ class PictureServer {
     });
   }
   QString url() const { return "http://127.0.0.1:" + QString::number(server_.serverPort()) + "/cover"; }
+  int requests = 0;
 
  private:
   QByteArray body_;
@@ -219,6 +221,19 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ArtTest,
                                            ArtCase{"OtherKind", "GIF89a picture", ""},
                                            ArtCase{"TooLarge", QByteArray(kPng) + QByteArray(9 << 20, 'x'), ""}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(FakePlayerTest, ThePictureIsFetchedOncePerTrackAndAgainWhenRemoved) {
+  PictureServer server(QByteArray(kPng, sizeof kPng - 1));
+  qvtest::writeFile(dir->filePath("art-url"), server.url().toUtf8());
+  startFake("fake", {"artfrom=" + dir->filePath("art-url")});
+  const QString shown = "Ana Lua%@Mar Aberto%@Costa%@Fado%@2009%@1:07 / 3:42%@Fake Player%@%@wbfittemp.png%@";
+  EXPECT_EQ(itunes("show"), shown);
+  EXPECT_EQ(itunes("show"), shown);
+  EXPECT_EQ(server.requests, 1);
+  QFile::remove(dir->filePath("temp/wbfittemp.png"));
+  EXPECT_EQ(itunes("show"), shown);
+  EXPECT_EQ(server.requests, 2);
+}
 
 TEST_F(FakePlayerTest, ArtThatCannotBeHadLeavesNoOldPicture) {
   qvtest::writeFile(dir->filePath("temp/wbfittemp.png"), kPng);
