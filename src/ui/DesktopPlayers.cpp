@@ -21,10 +21,7 @@ QString identityOf(const QDBusConnection& bus, const QString& service) {
   return reply.arguments().first().value<QDBusVariant>().variant().toString();
 }
 
-}  // namespace
-
-QList<DesktopPlayer> desktopPlayers() {
-  const QDBusConnection bus = QDBusConnection::sessionBus();
+QList<DesktopPlayer> playersOn(const QDBusConnection& bus) {
   if (!bus.isConnected()) return {};
   QMap<QString, QString> byOwner;  // unique owner -> the shortest of its names
   for (const QString& service : bus.interface()->registeredServiceNames().value()) {
@@ -41,5 +38,18 @@ QList<DesktopPlayer> desktopPlayers() {
   }
   std::sort(players.begin(), players.end(),
             [](const DesktopPlayer& a, const DesktopPlayer& b) { return a.identity < b.identity; });
+  return players;
+}
+
+}  // namespace
+
+// A connection of its own for each listing, by the address of this moment, so the list
+// follows a session bus that came (or changed) after Quaverly started.
+QList<DesktopPlayer> desktopPlayers() {
+  const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+  const QString connectionName = QStringLiteral("quaverly-desktop-players");
+  const QList<DesktopPlayer> players =
+      address.isEmpty() ? QList<DesktopPlayer>() : playersOn(QDBusConnection::connectToBus(address, connectionName));
+  QDBusConnection::disconnectFromBus(connectionName);
   return players;
 }

@@ -21,6 +21,7 @@ inline constexpr char kNotPlaying[] = "Not playing.  Please click play/pause.";
 // The bus, the fake players and the player's calls; a fixture starts and stops it.
 class MprisSandbox {
  public:
+  ~MprisSandbox() { stopAll(); }
   // Starts the bus, on the given address or on one of its own; skips the test when
   // dbus-daemon is missing. Callers check IsSkipped() and HasFatalFailure() after it.
   void startBus(const QString& address = {});

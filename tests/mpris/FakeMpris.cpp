@@ -16,6 +16,8 @@
 //     artfrom=FILE      mpris:artUrl, the text of the file (a data: URL may be long)
 //     hang              never answer a Get
 //     leave             leave the bus when asked for Metadata, without answering
+//     alias=NAME        also own org.mpris.MediaPlayer2.NAME, as players with a
+//                       second "….instance<pid>" name do
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -244,5 +246,7 @@ int main(int argc, char** argv) {
   FakePlayer player(args[2], args.mid(3));
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.registerVirtualObject(kPath, &player) || !bus.registerService("org.mpris.MediaPlayer2." + args[1])) return 1;
+  for (const QString& option : args.mid(3))
+    if (option.startsWith("alias=") && !bus.registerService("org.mpris.MediaPlayer2." + option.mid(6))) return 1;
   return app.exec();
 }

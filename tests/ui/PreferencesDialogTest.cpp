@@ -23,6 +23,7 @@
 #include "app/ModMain.h"
 #include "app/Paths.h"
 #include "app/PrefsStore.h"
+#include "mpris/BusSandbox.h"
 #include "support/LogLines.h"
 #include "support/TestSupport.h"
 #include "ui/winprefs.h"
@@ -625,6 +626,30 @@ TEST_F(PrefsTest, MPDsAddressShowsOnlyWhileMPDIsChosenAndIsSavedAndReopened) {
   EXPECT_EQ(again.efMPDPort->text(), QStringLiteral("6601"));
   again.cbPlayer->setCurrentIndex(0);
   EXPECT_FALSE(again.gpMPD->isVisible());
+}
+
+TEST_F(PrefsTest, TheDesktopPlayersOnTheBusAreListedByIdentityOncePerProcess) {
+  mpristest::MprisSandbox bus;
+  bus.startBus();
+  if (bus.dir == nullptr) GTEST_SKIP() << "dbus-daemon is not installed";
+  ASSERT_FALSE(HasFatalFailure());
+  const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.busAddress.toUtf8());
+  bus.startFake("zeta", {"identity=Alpha Player", "alias=zeta.instance42"});
+  bus.startFake("beta", {"identity=Beta"});
+  openDesktop();
+  useKnownSettings();
+  winprefs& prefs = openPrefs();
+  showPage(prefs, QStringLiteral("Player"));
+  QStringList shown;
+  for (int i = 0; i < prefs.cbMPRISPlayer->count(); ++i)
+    shown << prefs.cbMPRISPlayer->itemText(i) + "=" + prefs.cbMPRISPlayer->itemData(i).toString();
+  EXPECT_EQ(shown, QStringList({"The one playing=", "Alpha Player=zeta", "Beta=beta"}));
+  prefs.cbPlayer->setCurrentIndex(prefs.cbPlayer->findData(QStringLiteral("mpris")));
+  prefs.cbMPRISPlayer->setCurrentIndex(1);
+  click(prefs.bbSave);
+  EXPECT_EQ(modMain.mprisPlayer, QStringLiteral("zeta"));
+  qputenv("DBUS_SESSION_BUS_ADDRESS", before);
 }
 
 TEST_F(PrefsTest, TheDesktopPlayerShowsOnlyWhileMPRISIsChosenAndIsKeptThroughASave) {
