@@ -10,6 +10,7 @@
 #include "ArtFile.h"
 #include "ArtSource.h"
 #include "CallWords.h"
+#include "LibraryLocation.h"
 #include "ReplyText.h"
 #include "Text.h"
 #include "Track.h"
@@ -238,10 +239,18 @@ std::string showPlaylist(Session& s, const std::string& id) {
   return out + text(s.bus().identity());
 }
 
+// A track of the current list is played with GoTo; a track of the library file (from
+// Quaverly's track database) is opened by its location.
 std::string playSong(Session& s, const std::string& trackId) {
-  if (!s.bus().hasInterface(kTrackListInterface) || !trackId.starts_with('/')) return qvplayer::noTrack(trackId);
-  if (!s.bus().call(kTrackListInterface, "GoTo", {QVariant::fromValue(QDBusObjectPath(QString::fromStdString(trackId)))}))
-    return qvplayer::noTrack(trackId);
+  if (trackId.starts_with('/')) {
+    if (!s.bus().hasInterface(kTrackListInterface) ||
+        !s.bus().call(kTrackListInterface, "GoTo", {QVariant::fromValue(QDBusObjectPath(QString::fromStdString(trackId)))}))
+      return qvplayer::noTrack(trackId);
+    return show(s);
+  }
+  const QString location = trackLocation(QString::fromStdString(s.env().library), QString::fromStdString(trackId));
+  if (location.isEmpty()) return qvplayer::noTrack(trackId);
+  if (!s.bus().call(kPlayerInterface, "OpenUri", {location})) return notOffered(s, "opening a file");
   return show(s);
 }
 

@@ -16,7 +16,8 @@ std::string variable(const char* name) {
 }  // namespace
 
 Environment Environment::fromProcess() {
-  return {variable("QUAVERLY_DATA"), variable("QUAVERLY_TEMP"), QString::fromStdString(variable("QUAVERLY_MPRIS_PLAYER"))};
+  return {variable("QUAVERLY_DATA"), variable("QUAVERLY_TEMP"), QString::fromStdString(variable("QUAVERLY_MPRIS_PLAYER")),
+          variable("QUAVERLY_LIBRARY")};
 }
 
 Session::Session(Environment env)

@@ -13,6 +13,7 @@ struct Environment {
   std::string dataDir;  // QUAVERLY_DATA
   std::string tempDir;  // QUAVERLY_TEMP: empty means no art
   QString wanted;       // QUAVERLY_MPRIS_PLAYER
+  std::string library;  // QUAVERLY_LIBRARY
 
   static Environment fromProcess();
 };

@@ -72,6 +72,7 @@ QProcessEnvironment MprisSandbox::playerEnvironment() const {
   env.insert("QUAVERLY_DATA", dir->filePath("data"));
   env.insert("QUAVERLY_TEMP", dir->filePath("temp"));
   env.insert("QUAVERLY_MPRIS_PLAYER", wantedPlayer);
+  env.insert("QUAVERLY_LIBRARY", dir->filePath("library.xml"));
   return env;
 }
 

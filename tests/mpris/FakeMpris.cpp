@@ -187,6 +187,10 @@ class FakePlayer : public QDBusVirtualObject {
   bool call(const QDBusMessage& m, const QDBusConnection& bus) {
     const QString member = m.member();
     const QVariant first = m.arguments().value(0);
+    if (m.interface() == kPlayer && member == "OpenUri") {
+      log("OpenUri " + first.toString());
+      return bus.send(m.createReply());
+    }
     if (m.interface() == kPlayer && QStringList{"PlayPause", "Play", "Pause", "Next", "Previous"}.contains(member)) {
       if (member == "PlayPause") status_ = status_ == "Playing" ? "Paused" : "Playing";
       if (member == "Play") status_ = "Playing";

@@ -130,6 +130,29 @@ TEST_F(FakePlayerTest, TheTrackListIsListedAndPlayed) {
   EXPECT_EQ(fakeLog("fake"), QStringList{"GoTo /fake/track/3"});
 }
 
+// A song from Quaverly's track database: its Location in the library file is opened.
+TEST_F(FakePlayerTest, ATrackOfTheLibraryFileIsOpenedByItsLocation) {
+  qvtest::writeFile(dir->filePath("library.xml"),
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                    "\t<key>Tracks</key>\n\t<dict>\n"
+                    "\t\t<key>7</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>7</integer>\n"
+                    "\t\t\t<key>Name</key><string>Seven</string>\n"
+                    "\t\t\t<key>Location</key><string>file://localhost/music/S%C3%A9t%20e.flac</string>\n"
+                    "\t\t</dict>\n"
+                    "\t\t<key>8</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>8</integer>\n"
+                    "\t\t</dict>\n"
+                    "\t</dict>\n"
+                    "\t<key>Playlists</key>\n\t<array>\n\t\t<dict>\n\t\t\t<key>Playlist ID</key><integer>7</integer>\n"
+                    "\t\t\t<key>Location</key><string>file:///not/a/track</string>\n\t\t</dict>\n\t</array>\n"
+                    "</dict>\n</plist>\n");
+  startFake("fake");
+  EXPECT_EQ(itunes("playsong", "5", "7", "usedb"),
+            "Ana Lua%@Mar Aberto%@Costa%@Fado%@2009%@1:07 / 3:42%@Fake Player%@%@%@");
+  EXPECT_EQ(itunes("playsong", "5", "8", "usedb"), "There is no track with the id 8.") << "a track without a location";
+  EXPECT_EQ(itunes("playsong", "5", "9", "usedb"), "There is no track with the id 9.");
+  EXPECT_EQ(fakeLog("fake"), QStringList{"OpenUri file:///music/S%C3%A9t%20e.flac"});
+}
+
 TEST_F(FakePlayerTest, ThePlayingOneOfTwoIsChosenUnlessOneIsNamed) {
   startFake("alpha", {"identity=Alpha", "status=Paused"});
   startFake("beta", {"identity=Beta"});
