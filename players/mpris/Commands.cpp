@@ -89,9 +89,9 @@ std::string transport(Session& s, const char* method, const std::string& what) {
   return {};
 }
 
-// A player loads the next track after it answered Next (mpv shows the bare file name
-// meanwhile, its tags and length a moment later), so the reply waits for the new track
-// with its length, not longer than kSettleMs (a stream has no length).
+// A player loads the next track after it answered Next or OpenUri (mpv shows the bare
+// file name meanwhile, its tags and length a moment later), so the reply waits for the
+// new track with its length, not longer than kSettleMs (a stream has no length).
 void waitForAnotherTrack(Session& s, const Track& before) {
   QElapsedTimer clock;
   clock.start();
@@ -250,7 +250,9 @@ std::string playSong(Session& s, const std::string& trackId) {
   }
   const QString location = trackLocation(QString::fromStdString(s.env().library), QString::fromStdString(trackId));
   if (location.isEmpty()) return qvplayer::noTrack(trackId);
+  const Track before = currentTrack(s);
   if (!s.bus().call(kPlayerInterface, "OpenUri", {location})) return notOffered(s, "opening a file");
+  waitForAnotherTrack(s, before);
   return show(s);
 }
 
