@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quaverly needs to build and run, when missing; with
 # --tests, also what the tests need beyond the build: clang for the fuzz targets,
-# Chromium and playwright-core (npm) for the browser tests, a real MPD and the tools
+# Chromium and playwright-core (npm) for the browser tests, a real MPD, dbus-daemon and mpv
+# with its MPRIS plugin for the desktop player's tests, and the tools
 # that make tagged audio files for the MPD player's tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,7 +17,7 @@ packages=(
 tests=false
 if [ "${1:-}" = --tests ]; then
   tests=true
-  packages+=(clang libclang-rt-14-dev chromium mpd sox flac vorbis-tools opus-tools ffmpeg)
+  packages+=(clang libclang-rt-14-dev chromium mpd sox flac vorbis-tools opus-tools ffmpeg dbus mpv mpv-mpris)
 fi
 
 missing=()

@@ -56,22 +56,6 @@ done
 "$player/itunes" playpause x x itunes >/dev/null
 
 # The player's own share: served "show" calls straight to serve, without Quaverly.
-python3 - "$player/serve" "$requests" <<'PY'
-import subprocess, sys, time
-serve = subprocess.Popen([sys.argv[1]], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-def call(*fields):
-    frame = b"%d\n" % len(fields) + b"".join(b"%d\n%s\n" % (len(f), f) for f in fields)
-    serve.stdin.write(frame)
-    serve.stdin.flush()
-    return serve.stdout.read(int(serve.stdout.readline()) + 1)
-print("show:", call(b"itunes", b"show", b"x", b"x", b"itunes").decode().strip())
-count = int(sys.argv[2])
-start = time.perf_counter()
-for _ in range(count):
-    call(b"itunes", b"show", b"x", b"x", b"itunes")
-print("served MPD player alone: %.3f ms per show call" % ((time.perf_counter() - start) * 1000 / count))
-serve.stdin.close()
-serve.wait()
-PY
+"$(dirname "$0")/../served_show.py" "$player/serve" "$requests" "served MPD player"
 
 BENCH_PLAYER=mpd "$bench" "$build/quaverly" "$requests"

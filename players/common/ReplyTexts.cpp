@@ -4,14 +4,17 @@
 
 namespace qvplayer {
 
+void appendField(std::string& out, std::string_view field) {
+  out += field;
+  out += kSeparator;
+}
+
 std::string nowPlayingReply(const NowPlaying& now) {
   const std::string time = minutesSeconds(now.elapsedMs) + " / " + minutesSeconds(now.totalMs);
   std::string out;
   for (std::string_view field : {now.artist, now.name, now.album, now.genre, now.year, std::string_view(time),
-                                 now.playlistName, now.playlistId, now.artFile}) {
-    out += field;
-    out += kSeparator;
-  }
+                                 now.playlistName, now.playlistId, now.artFile})
+    appendField(out, field);
   return out;
 }
 

@@ -11,6 +11,9 @@ inline constexpr std::string_view kSeparator = "%@";
 inline constexpr std::string_view kNotPlaying = "Not playing.  Please click play/pause.";
 inline constexpr std::string_view kNoMatches = "No tracks matched the search query.";
 
+// Appends the field and the separator after it.
+void appendField(std::string& out, std::string_view field);
+
 // The nine now-playing fields, each followed by the separator: artist, name, album,
 // genre, year, "m:ss / m:ss", playlist name, playlist id, art file name. The values are
 // raw: Quaverly escapes them for its page.

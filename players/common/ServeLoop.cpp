@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <optional>
+
+#include "CallWords.h"
 
 namespace qvplayer {
 
@@ -98,6 +101,17 @@ int serveCalls(int inFd, int outFd, const Answer& answer) {
     }
     if (!writeAll(outFd, replyFrame(answer(fields)))) return 0;  // Quaverly went away
   }
+}
+
+int answerAsCalled(int argc, char** argv, const ScriptAnswer& answer) {
+  const std::string_view name = calledAs(argv[0]);
+  if (name == "serve")
+    return serveCalls(STDIN_FILENO, STDOUT_FILENO, [&](const std::vector<std::string>& fields) {
+      return answer(fields[0], std::vector<std::string_view>(fields.begin() + 1, fields.end()));
+    });
+  const std::string reply = answer(name, std::vector<std::string_view>(argv + 1, argv + argc));
+  std::fwrite(reply.data(), 1, reply.size(), stdout);
+  return 0;
 }
 
 }  // namespace qvplayer

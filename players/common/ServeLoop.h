@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvplayer {
@@ -18,6 +19,15 @@ using Answer = std::function<std::string(const std::vector<std::string>& fields)
 // Answers calls read from inFd on outFd until inFd ends. Returns 0 when the input
 // ended between calls, 2 when a frame was malformed or the input ended inside one.
 int serveCalls(int inFd, int outFd, const Answer& answer);
+
+// What a player answers a call with: script is "itunes", "qvresults" or "plcontrol", args
+// the command word and its arguments. The reply is written as it is.
+using ScriptAnswer = std::function<std::string(std::string_view script, const std::vector<std::string_view>& args)>;
+
+// Runs the player as it was called: started as serve, it answers every call on standard
+// input; started under a script's name, it answers the call of its own arguments on
+// standard output. Returns the exit code.
+int answerAsCalled(int argc, char** argv, const ScriptAnswer& answer);
 
 // One reply frame around the reply bytes.
 std::string replyFrame(const std::string& reply);

@@ -93,8 +93,7 @@ std::string stateReply(Session& s) {
   std::string out;
   for (const std::string& field : {std::string(transport), std::to_string(std::max(st.volume, 0)),
                                    std::string(st.random ? "true" : "false"), std::string(repeat)}) {
-    out += field;
-    out += kSeparator;
+    qvplayer::appendField(out, field);
   }
   return out;
 }

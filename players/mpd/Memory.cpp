@@ -13,11 +13,7 @@ Memory readMemory(const std::string& path) {
   Memory m;
   const std::optional<std::string> text = qvplayer::readWholeFile(path);
   if (!text) return m;
-  forEachLine(*text, [&m](std::string_view line) {
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return;
-    const std::string_view key = line.substr(0, eq);
-    const std::string value(line.substr(eq + 1));
+  qvplayer::forEachSetting(*text, [&m](std::string_view key, const std::string& value) {
     if (key == "levelBeforeMute") m.levelBeforeMute = std::atoi(value.c_str());
     else if (key == "queuePlaylistId") m.queuePlaylistId = value;
     else if (key == "queueLength") m.queueLength = unsigned(std::strtoul(value.c_str(), nullptr, 10));

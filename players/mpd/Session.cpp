@@ -32,14 +32,14 @@ Session::Session(Environment env)
       playlists_(env_.dataDir + "/playlist-ids.txt"),
       memory_(readMemory(memoryPath(env_))),
       saved_(memory_),
-      memoryStamp_(FileStamp::of(memoryPath(env_))) {}
+      memoryStamp_(qvplayer::FileStamp::of(memoryPath(env_))) {}
 
 void Session::refresh() {
   tracks_.refresh();
   playlists_.refresh();
-  if (FileStamp::of(memoryPath(env_)) == memoryStamp_) return;
+  if (qvplayer::FileStamp::of(memoryPath(env_)) == memoryStamp_) return;
   memory_ = saved_ = readMemory(memoryPath(env_));
-  memoryStamp_ = FileStamp::of(memoryPath(env_));
+  memoryStamp_ = qvplayer::FileStamp::of(memoryPath(env_));
 }
 
 std::string Session::shownName(const std::string& storedName) {
@@ -64,7 +64,7 @@ void Session::save() {
   playlists_.save();
   if (memory_ != saved_ && writeMemory(memoryPath(env_), memory_)) {
     saved_ = memory_;
-    memoryStamp_ = FileStamp::of(memoryPath(env_));
+    memoryStamp_ = qvplayer::FileStamp::of(memoryPath(env_));
   }
 }
 

@@ -57,11 +57,11 @@ class Session {
  private:
   Environment env_;
   MpdClient mpd_;
-  IdMap tracks_;
-  IdMap playlists_;
+  qvplayer::IdMap tracks_;
+  qvplayer::IdMap playlists_;
   Memory memory_;
   Memory saved_;
-  FileStamp memoryStamp_;
+  qvplayer::FileStamp memoryStamp_;
 };
 
 }  // namespace qvmpd

@@ -2,15 +2,11 @@
 // plcontrol, after the name it was started by, or, started as serve, answers every call
 // Quaverly sends it over one kept connection to MPD. MPD is the one libmpdclient's
 // defaults name (MPD_HOST, MPD_PORT), with MPD_PASSWORD sent when set.
-#include <unistd.h>
-
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "CallWords.h"
 #include "Commands.h"
 #include "ServeLoop.h"
 #include "Session.h"
@@ -35,13 +31,7 @@ std::string answerCall(qvmpd::Session& session, std::string_view script, const s
 
 int main(int argc, char** argv) {
   qvmpd::Session session(qvmpd::Environment::fromProcess());
-  const std::string_view name = qvplayer::calledAs(argv[0]);
-  if (name == "serve")
-    return qvplayer::serveCalls(STDIN_FILENO, STDOUT_FILENO, [&](const std::vector<std::string>& fields) {
-      const std::vector<std::string_view> args(fields.begin() + 1, fields.end());
-      return answerCall(session, fields[0], args);
-    });
-  const std::string reply = answerCall(session, name, std::vector<std::string_view>(argv + 1, argv + argc));
-  std::fwrite(reply.data(), 1, reply.size(), stdout);
-  return 0;
+  return qvplayer::answerAsCalled(argc, argv, [&](std::string_view script, const std::vector<std::string_view>& args) {
+    return answerCall(session, script, args);
+  });
 }

@@ -57,6 +57,9 @@ struct ModMain {
   QString mpdHost;
   int mpdPort = 0;
   QString mpdPassword;
+  // Which desktop player the MPRIS player drives (persisted): the part of its bus name
+  // after "org.mpris.MediaPlayer2."; empty: the one playing, else the first found.
+  QString mprisPlayer;
 
   // Derived and application state.
   int dbLimit = 0;

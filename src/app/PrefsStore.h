@@ -42,6 +42,7 @@ struct PrefsArgs {
   int mpdPort = 0;
   QString mpdPassword;
   QString allowedHosts;
+  QString mprisPlayer;
 };
 
 // Reads the preferences into modMain (migrating "Lanternfold.plist", writing the

@@ -52,6 +52,8 @@ const std::array kSettings = {
   // Host names besides addresses and this machine's own that requests may name; empty
   // (absent in older files) allows none. Not for the web: a page could allow itself.
   Setting{"AllowedHosts", both(&ModMain::AllowedHosts, &PrefsArgs::allowedHosts), nullptr, nullptr, 29, false},
+  // Empty (absent in older files): the desktop player that is playing.
+  Setting{"MPRISPlayer", both(&ModMain::mprisPlayer, &PrefsArgs::mprisPlayer), nullptr, nullptr, 30, false},
 };
 // clang-format on
 

@@ -23,6 +23,8 @@ QProcessEnvironment scriptEnvironment() {
   if (!modMain.mpdHost.trimmed().isEmpty()) env.insert("MPD_HOST", modMain.mpdHost.trimmed());
   if (modMain.mpdPort > 0) env.insert("MPD_PORT", QString::number(modMain.mpdPort));
   if (!modMain.mpdPassword.isEmpty()) env.insert("MPD_PASSWORD", modMain.mpdPassword);
+  // Which desktop player, for the MPRIS player.
+  if (!modMain.mprisPlayer.trimmed().isEmpty()) env.insert("QUAVERLY_MPRIS_PLAYER", modMain.mprisPlayer.trimmed());
   return env;
 }
 

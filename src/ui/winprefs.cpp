@@ -30,10 +30,13 @@
 #include "app/SettingsTable.h"
 #include "db/DatabaseOperations.h"
 #include "player/PlayerFolder.h"
+#include "ui/DesktopPlayers.h"
 #include "server/Watchdog.h"
 #include "ui/MessageBox.h"
 
 namespace {
+
+constexpr char kMprisPlayer[] = "mpris";
 
 const QStringList kPageChoices = {"10", "20", "50", "100", "250", "500", "1000"};
 
@@ -321,11 +324,19 @@ QWidget* winprefs::buildPlayerPage() {
   mpdGrid->addWidget(new QLabel(QStringLiteral("MPD Password:")), 2, 0);
   mpdGrid->addWidget(efMPDPassword, 2, 1);
 
+  gpMPRIS = named(new QWidget, "gpMPRIS");
+  cbMPRISPlayer = named(new QComboBox, "cbMPRISPlayer");
+  auto* mprisGrid = new QGridLayout(gpMPRIS);
+  mprisGrid->setContentsMargins(20, 0, 0, 0);
+  mprisGrid->addWidget(new QLabel(QStringLiteral("Desktop player:")), 0, 0);
+  mprisGrid->addWidget(cbMPRISPlayer, 0, 1);
+
   QVBoxLayout* column = pageColumn(page);
   column->addWidget(groupLabel(QStringLiteral("Player:")));
   column->addWidget(cbPlayer);
   column->addLayout(folderRow);
   column->addWidget(gpMPD);
+  column->addWidget(gpMPRIS);
   column->addStretch();
   return page;
 }
@@ -379,6 +390,7 @@ void winprefs::Open() {
   // No port set is MPD's default, shown as the placeholder rather than as 0.
   if (modMain.mpdPort == 0) efMPDPort->clear();
   loadPlayer(modMain.player);
+  loadMPRISPlayer(modMain.mprisPlayer);
   stVersion->setText(QLatin1String(kVersionCaption));
   TabPanel1->setCurrentIndex(0);
 }
@@ -399,6 +411,7 @@ void winprefs::bbSave_Action() {
   }
   edited.browseMode = rbBrowseArtist->isChecked() ? QStringLiteral("artist") : QStringLiteral("genre");
   edited.player = chosenPlayer();
+  edited.mprisPlayer = cbMPRISPlayer->currentData().toString();
 
   const PrefsArgs args = prefsArgsFrom(edited);
   edited.ipaddress = modMain.ipaddress;
@@ -466,6 +479,17 @@ void winprefs::loadPlayer(const QString& setting) {
   cbPlayer_Changed();
 }
 
+// Read afresh at each opening, like the installed players; a chosen player that is not
+// running now stays selectable by its bus name, so Save keeps it.
+void winprefs::loadMPRISPlayer(const QString& setting) {
+  cbMPRISPlayer->clear();
+  cbMPRISPlayer->addItem(QString::fromUtf8(kPlayingDesktopPlayerChoice), QString());
+  for (const DesktopPlayer& player : desktopPlayers()) cbMPRISPlayer->addItem(player.identity, player.name);
+  const QString name = setting.trimmed();
+  if (cbMPRISPlayer->findData(name) < 0) cbMPRISPlayer->addItem(name, name);
+  cbMPRISPlayer->setCurrentIndex(cbMPRISPlayer->findData(name));
+}
+
 QString winprefs::chosenPlayer() const {
   const QVariant name = cbPlayer->currentData();
   return name.isValid() ? name.toString() : efPlayerFolder->text().trimmed();
@@ -476,6 +500,7 @@ void winprefs::cbPlayer_Changed() {
   efPlayerFolder->setEnabled(folder);
   bbPlayerFolder->setEnabled(folder);
   gpMPD->setVisible(cbPlayer->currentData().toString() == QLatin1String(kMpdPlayer));
+  gpMPRIS->setVisible(cbPlayer->currentData().toString() == QLatin1String(kMprisPlayer));
 }
 
 void winprefs::bbPlayerFolder_Action() {

@@ -24,6 +24,7 @@ inline constexpr const char* kRestartMessage =
     "You must stop and start the server for the settings to take effect";
 inline constexpr const char* kChooseLibraryMessage = "Select iTunes Library XML file:";
 inline constexpr const char* kScriptsFolderChoice = "Scripts in a folder\u2026";
+inline constexpr const char* kPlayingDesktopPlayerChoice = "The one playing";
 inline constexpr const char* kChoosePlayerFolderMessage = "Select the folder of the player scripts:";
 
 class winprefs : public QDialog {
@@ -90,6 +91,10 @@ class winprefs : public QDialog {
   QLineEdit* efMPDHost;
   QLineEdit* efMPDPort;
   QLineEdit* efMPDPassword;
+  // Which desktop player, shown while the MPRIS player is chosen: the one playing, or
+  // one of those on the session bus by its Identity.
+  QWidget* gpMPRIS;
+  QComboBox* cbMPRISPlayer;
 
   QLabel* stVersion;
   QPushButton* bbSave;
@@ -113,6 +118,7 @@ class winprefs : public QDialog {
   };
   std::vector<Binding> bindings() const;
   void loadPlayer(const QString& setting);
+  void loadMPRISPlayer(const QString& setting);
   void openChooser(const char* name, const char* message, const QString& start, QFileDialog::FileMode mode,
                    const std::function<void(const QString&)>& chosen);
   QString chosenPlayer() const;

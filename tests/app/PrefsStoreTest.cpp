@@ -38,7 +38,7 @@ const QStringList kSetPrefsKeys = {
     "TextOnlyStyle", "SimpleHTMLStyle", "XMLStyle", "AutoPlay", "Password", "DisplayArt",
     "iTunesFile", "AutoLoadDB", "AutoLoadPL", "UseDB", "PageResults", "ResultsPerPage",
     "AutoIPUpdate", "HideQV", "HideIT", "NoQVSR", "Polling", "BrowseMode", "Player",
-    "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts"};
+    "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts", "MPRISPlayer"};
 
 const QStringList kWebKeys = {"FancyStyle", "PlainStyle", "PDAStyle", "DisplayArt",
                               "UseDB", "PageResults", "ResultsPerPage", "BrowseMode"};
@@ -243,6 +243,9 @@ TEST_F(PrefsStore, ReadingRulesAndTheTwoFallbacks) {
          EXPECT_EQ(modMain.mpdPort, 6601);
          EXPECT_EQ(modMain.mpdPassword, "pw");
        }},
+      {"MPRISPlayer absent reads empty, the desktop player that is playing", "",
+       [] { EXPECT_EQ(modMain.mprisPlayer, ""); }},
+      {"MPRISPlayer kept", entry("MPRISPlayer", "<string>vlc</string>"), [] { EXPECT_EQ(modMain.mprisPlayer, "vlc"); }},
       {"HideIT and HideQV read when present",
        entry("HideIT", "<true/>") + entry("HideQV", "<true/>"),
        [] { EXPECT_TRUE(modMain.blHideIT && modMain.blHideQV); }},

@@ -18,13 +18,13 @@ class IdMapTest : public ::testing::Test {
 
 TEST_F(IdMapTest, NamesKeepTheirIdsAcrossRunsAndNewNamesGetNewOnes) {
   {
-    qvmpd::IdMap ids(path());
+    qvplayer::IdMap ids(path());
     EXPECT_EQ(ids.idFor("a/one.flac"), "1");
     EXPECT_EQ(ids.idFor("b/été.flac"), "2");
     EXPECT_EQ(ids.idFor("a/one.flac"), "1");
     ASSERT_TRUE(ids.save());
   }
-  qvmpd::IdMap again(path());
+  qvplayer::IdMap again(path());
   EXPECT_EQ(again.nameOf("2"), "b/été.flac");
   EXPECT_EQ(again.idFor("c/夏.flac"), "3");
   EXPECT_EQ(again.idFor("b/été.flac"), "2");
@@ -33,21 +33,21 @@ TEST_F(IdMapTest, NamesKeepTheirIdsAcrossRunsAndNewNamesGetNewOnes) {
 }
 
 TEST_F(IdMapTest, UnknownAndMalformedIdsNameNothing) {
-  qvmpd::IdMap ids(path());
+  qvplayer::IdMap ids(path());
   ids.idFor("x");
   for (const char* id : {"", "0", "2", "1a", "-1", " 1", "cd1"}) EXPECT_EQ(ids.nameOf(id), std::nullopt) << id;
 }
 
 TEST_F(IdMapTest, NamesWithTabsAndDamagedLinesSurviveAReload) {
   qvtest::writeFile(dir.filePath("ids.txt"), "7\tname\twith tab\ngarbage\n\nx\ty\n3\tthree");
-  qvmpd::IdMap ids(path());
+  qvplayer::IdMap ids(path());
   EXPECT_EQ(ids.nameOf("7"), "name\twith tab");
   EXPECT_EQ(ids.nameOf("3"), "three");
   EXPECT_EQ(ids.idFor("new"), "8") << "a new name never takes an id given before";
 }
 
 TEST_F(IdMapTest, ASaveThatCannotWriteReportsIt) {
-  qvmpd::IdMap ids(dir.filePath("missing/folder/ids.txt").toStdString());
+  qvplayer::IdMap ids(dir.filePath("missing/folder/ids.txt").toStdString());
   ids.idFor("x");
   EXPECT_FALSE(ids.save());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());

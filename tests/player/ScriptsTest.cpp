@@ -67,6 +67,13 @@ TEST_F(ScriptsTest, ChildSeesMPDsAddressFromTheSettingsElseTheInheritedOne) {
   EXPECT_EQ(itunes({"show"}), "127.0.0.1|6601|pa ss");
 }
 
+TEST_F(ScriptsTest, ChildSeesTheChosenDesktopPlayerElseTheInheritedOne) {
+  script("itunes", "printf '%s' \"$QUAVERLY_MPRIS_PLAYER\"\n");
+  EXPECT_EQ(itunes({"show"}), qEnvironmentVariable("QUAVERLY_MPRIS_PLAYER"));
+  modMain.mprisPlayer = " vlc ";
+  EXPECT_EQ(itunes({"show"}), "vlc");
+}
+
 TEST_F(ScriptsTest, ReplyIsReadAsUtf8) {
   script("itunes", "printf 'Beyonc\\303\\251 \\343\\201\\202'\n");
   EXPECT_EQ(itunes({"show"}), QString::fromUtf8("Beyonc\u00e9 \u3042"));

@@ -23,6 +23,7 @@
 #include "app/ModMain.h"
 #include "app/Paths.h"
 #include "app/PrefsStore.h"
+#include "mpris/BusSandbox.h"
 #include "support/LogLines.h"
 #include "support/TestSupport.h"
 #include "ui/winprefs.h"
@@ -129,8 +130,8 @@ const PageCase kPages[] = {
     {"Player",
      {"cbPlayer", "efPlayerFolder", "bbPlayerFolder"},
      {"", "", ""},
-     // MPD's address follows, shown while MPD is chosen.
-     {"Player:", "MPD Host:", "MPD Port:", "MPD Password:"}},
+     // The MPD settings, then the desktop player, follow, each shown while its player is chosen.
+     {"Player:", "MPD Host:", "MPD Port:", "MPD Password:", "Desktop player:"}},
 };
 
 class PrefsPageTest : public PrefsTest, public ::testing::WithParamInterface<PageCase> {};
@@ -536,6 +537,7 @@ TEST_F(PrefsTest, PlayerTabOffersTheInstalledPlayersAndAFolderOfScripts) {
   winprefs& prefs = openPrefs();
   showPage(prefs, QStringLiteral("Player"));
   EXPECT_EQ(playerChoices(prefs), QStringList({"Built-in player (simulated)", "Music Player Daemon",
+                                               "Desktop player (MPRIS)",
                                                QString::fromUtf8("Scripts in a folder\u2026")}));
   EXPECT_EQ(prefs.cbPlayer->currentIndex(), 0);
   EXPECT_FALSE(prefs.efPlayerFolder->isEnabled());
@@ -588,7 +590,8 @@ TEST_F(PrefsTest, APlayerThatIsNotInstalledStaysChosenThroughASave) {
   useKnownSettings();
   modMain.player = QStringLiteral("jukebox");
   winprefs& prefs = openPrefs();
-  EXPECT_EQ(playerChoices(prefs), QStringList({"Built-in player (simulated)", "Music Player Daemon", "jukebox",
+  EXPECT_EQ(playerChoices(prefs), QStringList({"Built-in player (simulated)", "Music Player Daemon",
+                                               "Desktop player (MPRIS)", "jukebox",
                                                QString::fromUtf8("Scripts in a folder\u2026")}));
   EXPECT_EQ(prefs.cbPlayer->currentText(), QStringLiteral("jukebox"));
   click(prefs.bbSave);
@@ -623,4 +626,56 @@ TEST_F(PrefsTest, MPDsAddressShowsOnlyWhileMPDIsChosenAndIsSavedAndReopened) {
   EXPECT_EQ(again.efMPDPort->text(), QStringLiteral("6601"));
   again.cbPlayer->setCurrentIndex(0);
   EXPECT_FALSE(again.gpMPD->isVisible());
+}
+
+TEST_F(PrefsTest, TheDesktopPlayersOnTheBusAreListedByIdentityOncePerProcess) {
+  mpristest::MprisSandbox bus;
+  bus.startBus();
+  if (bus.dir == nullptr) GTEST_SKIP() << "dbus-daemon is not installed";
+  ASSERT_FALSE(HasFatalFailure());
+  const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.busAddress.toUtf8());
+  bus.startFake("zeta", {"identity=Alpha Player", "alias=zeta.instance42"});
+  bus.startFake("beta", {"identity=Beta"});
+  openDesktop();
+  useKnownSettings();
+  winprefs& prefs = openPrefs();
+  showPage(prefs, QStringLiteral("Player"));
+  QStringList shown;
+  for (int i = 0; i < prefs.cbMPRISPlayer->count(); ++i)
+    shown << prefs.cbMPRISPlayer->itemText(i) + "=" + prefs.cbMPRISPlayer->itemData(i).toString();
+  EXPECT_EQ(shown, QStringList({"The one playing=", "Alpha Player=zeta", "Beta=beta"}));
+  prefs.cbPlayer->setCurrentIndex(prefs.cbPlayer->findData(QStringLiteral("mpris")));
+  prefs.cbMPRISPlayer->setCurrentIndex(1);
+  click(prefs.bbSave);
+  EXPECT_EQ(modMain.mprisPlayer, QStringLiteral("zeta"));
+  qputenv("DBUS_SESSION_BUS_ADDRESS", before);
+}
+
+TEST_F(PrefsTest, TheDesktopPlayerShowsOnlyWhileMPRISIsChosenAndIsKeptThroughASave) {
+  openDesktop();
+  useKnownSettings();
+  modMain.mprisPlayer = QStringLiteral("vlc");  // not running now
+  winprefs& prefs = openPrefs();
+  showPage(prefs, QStringLiteral("Player"));
+  EXPECT_FALSE(prefs.gpMPRIS->isVisible());
+  prefs.cbPlayer->setCurrentIndex(prefs.cbPlayer->findData(QStringLiteral("mpris")));
+  ASSERT_TRUE(prefs.gpMPRIS->isVisible());
+  EXPECT_FALSE(prefs.gpMPD->isVisible());
+  EXPECT_EQ(prefs.cbMPRISPlayer->itemText(0), QStringLiteral("The one playing"));
+  EXPECT_EQ(prefs.cbMPRISPlayer->currentText(), QStringLiteral("vlc"));
+  click(prefs.bbSave);
+  resetModMain();
+  GetPrefs();
+  EXPECT_EQ(modMain.player, QStringLiteral("mpris"));
+  EXPECT_EQ(modMain.mprisPlayer, QStringLiteral("vlc"));
+
+  winprefs& again = openPrefs();
+  showPage(again, QStringLiteral("Player"));
+  EXPECT_TRUE(again.gpMPRIS->isVisible());
+  again.cbMPRISPlayer->setCurrentIndex(0);
+  click(again.bbSave);
+  resetModMain();
+  GetPrefs();
+  EXPECT_EQ(modMain.mprisPlayer, QString()) << "the one playing";
 }

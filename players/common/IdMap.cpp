@@ -6,7 +6,7 @@
 #include "Files.h"
 #include "Lines.h"
 
-namespace qvmpd {
+namespace qvplayer {
 
 IdMap::IdMap(std::string path) : path_(std::move(path)) { load(); }
 
@@ -21,7 +21,7 @@ void IdMap::refresh() {
 
 void IdMap::load() {
   stamp_ = FileStamp::of(path_);
-  const std::optional<std::string> text = qvplayer::readWholeFile(path_);
+  const std::optional<std::string> text = readWholeFile(path_);
   if (!text) return;
   forEachLine(*text, [this](std::string_view line) {
     const size_t tab = line.find('\t');
@@ -57,10 +57,10 @@ bool IdMap::save() {
   if (!dirty_) return true;
   std::string text;
   for (const auto& [id, name] : names_) text += std::to_string(id) + "\t" + name + "\n";
-  if (!qvplayer::writeFileAtomically(path_, text)) return false;
+  if (!writeFileAtomically(path_, text)) return false;
   stamp_ = FileStamp::of(path_);
   dirty_ = false;
   return true;
 }
 
-}  // namespace qvmpd
+}  // namespace qvplayer

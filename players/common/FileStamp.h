@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qvmpd {
+namespace qvplayer {
 
 struct FileStamp {
   ino_t inode = 0;
@@ -23,4 +23,4 @@ struct FileStamp {
   }
 };
 
-}  // namespace qvmpd
+}  // namespace qvplayer

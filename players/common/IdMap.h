@@ -1,8 +1,9 @@
 #pragma once
-// Numeric ids for names that MPD keeps stable (song URIs, stored playlist names), since
-// MPD's own song ids change across restarts. A name keeps its id for good; a new name
+// Numeric ids for names that a player keeps stable (song URIs, playlist names), since the
+// player's own ids change across restarts. A name keeps its id for good; a new name
 // gets the next number. The map lives in a file of "id<TAB>name" lines, written
-// atomically; MPD's line protocol cannot carry a line end in a name.
+// atomically; the names kept (MPD's URIs and playlist names, D-Bus object paths) carry
+// no line end.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -10,7 +11,7 @@
 
 #include "FileStamp.h"
 
-namespace qvmpd {
+namespace qvplayer {
 
 class IdMap {
  public:
@@ -37,4 +38,4 @@ class IdMap {
   FileStamp stamp_;
 };
 
-}  // namespace qvmpd
+}  // namespace qvplayer

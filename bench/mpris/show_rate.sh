@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# /show of the real quaverly driving a real mpv (with the mpv-mpris plugin) through the
+# served desktop player, against the minimal Qt server in the same run. mpv and a private
+# session bus run in a temporary folder and are stopped by their process ids at the end.
+#
+#   bench/mpris/show_rate.sh [build folder, default build] [requests per round, default 1000]
+#
+# Needs dbus-daemon, mpv, mpv-mpris, sox and flac (tools/prerequisites.sh --tests) and a
+# build with -DQUAVERLY_BENCH=ON.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+requests=${2:-1000}
+bench="$build/bench_player_calls"
+[ -x "$bench" ] || { echo "build the benchmarks first: cmake -B build -DQUAVERLY_BENCH=ON" >&2; exit 2; }
+
+dir=$(mktemp -d)
+bus_pid=""
+mpv_pid=""
+cleanup() {
+  [ -n "$mpv_pid" ] && kill "$mpv_pid" 2>/dev/null && wait "$mpv_pid" 2>/dev/null || true
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+mkdir -p "$dir/music"
+for n in 1 2 3; do
+  sox -n -r 8000 -c 1 -b 16 "$dir/tone.wav" synth 120 sine $((300 + 100 * n)) vol 0.1
+  flac -s -f -T "ARTIST=Bench Artist" -T "TITLE=Song $n" -T "ALBUM=Album" -T "GENRE=Test" -T "DATE=2020" \
+    -o "$dir/music/0$n.flac" "$dir/tone.wav"
+done
+ls "$dir"/music/*.flac > "$dir/list.m3u"
+
+{ read -r address; read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS=$address QUAVERLY_DATA="$dir/player" QUAVERLY_TEMP="$dir/temp"
+mpv --no-config --no-video --ao=null --idle=yes --no-terminal --loop-playlist=inf \
+  --script=/usr/lib/mpv-mpris/mpris.so --playlist="$dir/list.m3u" &
+mpv_pid=$!
+player="$build/players/mpris"
+for _ in $(seq 100); do
+  "$player/itunes" show x x itunes 2>/dev/null | grep -q 'Song 1' && break
+  sleep 0.1
+done
+
+"$(dirname "$0")/../served_show.py" "$player/serve" "$requests" "served desktop player"
+
+BENCH_PLAYER=mpris "$bench" "$build/quaverly" "$requests"

@@ -1,0 +1,166 @@
+#include "MprisBus.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <vector>
+
+#include "Unpack.h"
+
+namespace qvmpris {
+
+namespace {
+
+constexpr char kPrefix[] = "org.mpris.MediaPlayer2.";
+constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
+constexpr char kPath[] = "/org/mpris/MediaPlayer2";
+constexpr qint64 kFactsMaxAgeMs = 3000;
+constexpr char kConnectionName[] = "quaverly-mpris";
+
+QDBusConnection sessionBus(const QString& name) {
+  return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+}
+
+bool timedOut(const QDBusMessage& reply) {
+  return reply.type() == QDBusMessage::ErrorMessage &&
+         (reply.errorName() == "org.freedesktop.DBus.Error.NoReply" ||
+          reply.errorName() == "org.freedesktop.DBus.Error.Timeout");
+}
+
+}  // namespace
+
+MprisBus::MprisBus(QString wanted, int timeoutMs)
+    : bus_(sessionBus(kConnectionName)),
+      wanted_(std::move(wanted)),
+      timeoutMs_(timeoutMs) {}
+
+QDBusConnection& MprisBus::connected() {
+  if (!bus_.isConnected()) {
+    // A new name: the old connection stays registered under its name while referenced.
+    const QString old = bus_.name();
+    bus_ = sessionBus(kConnectionName + QString::number(++connections_));
+    QDBusConnection::disconnectFromBus(old);
+  }
+  if (!bus_.isConnected()) {
+    const QString reason = bus_.lastError().message();
+    throw BusError("There is no session bus" + (reason.isEmpty() ? std::string(".") : ": " + reason.toStdString()));
+  }
+  return bus_;
+}
+
+QDBusMessage MprisBus::send(const QDBusMessage& message, int timeoutMs) {
+  const QDBusMessage reply = bus_.call(message, QDBus::Block, timeoutMs);
+  value(reply);  // throws on a time-out
+  return reply;
+}
+
+// Some players register a second "….instance<pid>" name for the same process; the
+// names come sorted so that "the first one found" is the same from call to call.
+QStringList MprisBus::playerNames() {
+  QStringList names;
+  for (const QString& name : connected().interface()->registeredServiceNames().value())
+    if (name.startsWith(kPrefix)) names << name;
+  names.sort();
+  return names;
+}
+
+void MprisBus::ageFacts() {
+  if (factsOf_ == service_ && factsAge_.isValid() && factsAge_.elapsed() < kFactsMaxAgeMs) return;
+  factsOf_ = service_;
+  introspection_.clear();
+  identity_.clear();
+  factsAge_.start();
+}
+
+bool MprisBus::choose() {
+  const QStringList names = playerNames();
+  service_.clear();
+  if (!wanted_.isEmpty()) {
+    if (names.contains(kPrefix + wanted_)) service_ = kPrefix + wanted_;
+    ageFacts();
+    return !service_.isEmpty();
+  }
+  if (names.isEmpty()) return false;
+  service_ = names.first();
+  ageFacts();
+  if (names.size() == 1) return true;
+  // Asked of all players at once, so that one that hangs costs one time-out, not one each.
+  std::vector<QDBusPendingCall> asked;
+  for (const QString& name : names) {
+    QDBusMessage m = QDBusMessage::createMethodCall(name, kPath, kProperties, "Get");
+    m << QString(kPlayerInterface) << QStringLiteral("PlaybackStatus");
+    asked.push_back(bus_.asyncCall(m, timeoutMs_));
+  }
+  for (size_t i = 0; i < asked.size(); ++i) {
+    asked[i].waitForFinished();
+    const QDBusMessage reply = asked[i].reply();
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+        unpackVariant(reply.arguments().first()).toString() == "Playing") {
+      service_ = names[int(i)];
+      ageFacts();
+      break;
+    }
+  }
+  return true;
+}
+
+QDBusMessage MprisBus::getMessage(const char* interface, const QString& name) const {
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "Get");
+  m << QString(interface) << name;
+  return m;
+}
+
+std::optional<QVariant> MprisBus::value(const QDBusMessage& reply) const {
+  if (timedOut(reply))
+    throw BusError("The desktop player " + service_.mid(int(sizeof kPrefix) - 1).toStdString() +
+                   " did not answer in time.");
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+  return unpackVariant(reply.arguments().first());
+}
+
+std::optional<QVariant> MprisBus::get(const char* interface, const QString& name) {
+  return value(bus_.call(getMessage(interface, name), QDBus::Block, timeoutMs_));
+}
+
+std::vector<std::optional<QVariant>> MprisBus::getAll(const char* interface, const QStringList& names) {
+  std::vector<QDBusPendingCall> asked;
+  for (const QString& name : names) asked.push_back(bus_.asyncCall(getMessage(interface, name), timeoutMs_));
+  std::vector<std::optional<QVariant>> values;
+  for (QDBusPendingCall& call : asked) {
+    call.waitForFinished();
+    values.push_back(value(call.reply()));
+  }
+  return values;
+}
+
+bool MprisBus::set(const char* interface, const QString& name, const QVariant& value) {
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "Set");
+  m << QString(interface) << name << QVariant::fromValue(QDBusVariant(value));
+  return send(m, timeoutMs_).type() == QDBusMessage::ReplyMessage;
+}
+
+std::optional<QVariantList> MprisBus::call(const char* interface, const QString& method, const QVariantList& args) {
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, interface, method);
+  m.setArguments(args);
+  const QDBusMessage reply = send(m, timeoutMs_);
+  if (reply.type() != QDBusMessage::ReplyMessage) return std::nullopt;
+  return reply.arguments();
+}
+
+QString MprisBus::identity() {
+  if (identity_.isEmpty()) identity_ = get(kRootInterface, "Identity").value_or(QVariant()).toString();
+  return identity_.isEmpty() ? service_.mid(int(sizeof kPrefix) - 1) : identity_;
+}
+
+bool MprisBus::hasInterface(const char* interface) {
+  if (introspection_.isEmpty()) {
+    const QDBusMessage m =
+        QDBusMessage::createMethodCall(service_, kPath, "org.freedesktop.DBus.Introspectable", "Introspect");
+    const QDBusMessage reply = send(m, timeoutMs_);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+      introspection_ = reply.arguments().first().toString();
+  }
+  return introspection_.contains("\"" + QString(interface) + "\"");
+}
+
+}  // namespace qvmpris

@@ -1,0 +1,75 @@
+#pragma once
+// The typed backend: one desktop player on the session bus, reached by its MPRIS bus
+// name. Every call waits at most a short time; a player that does not answer in time
+// throws, so that one call of Quaverly never waits past its own limit.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace qvmpris {
+
+inline constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
+inline constexpr char kRootInterface[] = "org.mpris.MediaPlayer2";
+inline constexpr char kPlaylistsInterface[] = "org.mpris.MediaPlayer2.Playlists";
+inline constexpr char kTrackListInterface[] = "org.mpris.MediaPlayer2.TrackList";
+
+// The bus or the player failed; the text is shown to the visitor as it is.
+class BusError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class MprisBus {
+ public:
+  // wanted: the part of the bus name after "org.mpris.MediaPlayer2."; empty: the player
+  // that is playing, else the first one found.
+  MprisBus(QString wanted, int timeoutMs);
+
+  // Finds the player again (it may have gone or another may have come); false when none runs.
+  bool choose();
+  const QString& service() const { return service_; }
+
+  // A property, or nothing when the player does not have it. Throws on a time-out.
+  std::optional<QVariant> get(const char* interface, const QString& name);
+  // Several properties asked at once, so they cost one wait instead of one each.
+  std::vector<std::optional<QVariant>> getAll(const char* interface, const QStringList& names);
+  // Sets a property; false when the player refuses it.
+  bool set(const char* interface, const QString& name, const QVariant& value);
+  // Calls a method; the reply's arguments, or nothing when the player refuses the call.
+  std::optional<QVariantList> call(const char* interface, const QString& method, const QVariantList& args = {});
+
+  // The player's name for people ("mpv Media Player"), else its bus name.
+  QString identity();
+  bool hasInterface(const char* interface);
+
+ private:
+  QDBusMessage send(const QDBusMessage& message, int timeoutMs);
+  // The session bus, connected again when it was not there at the start.
+  QDBusConnection& connected();
+  QStringList playerNames();
+  QDBusMessage getMessage(const char* interface, const QString& name) const;
+  std::optional<QVariant> value(const QDBusMessage& reply) const;
+  // Forgets what was learnt of the player after a while, so a player that restarted
+  // under the same name is seen as it is now.
+  void ageFacts();
+
+  QDBusConnection bus_;
+  int connections_ = 0;
+  QString wanted_;
+  int timeoutMs_;
+  QString service_;
+  // What rarely changes, kept for a few seconds: asked on every call it would double
+  // the bus traffic of a page.
+  QString factsOf_;
+  QString introspection_;
+  QString identity_;
+  QElapsedTimer factsAge_;
+};
+
+}  // namespace qvmpris

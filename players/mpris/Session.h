@@ -1,0 +1,48 @@
+#pragma once
+// Everything one call works with: the desktop player on the bus, the player's folders,
+// the stable playlist ids and the memory, read before a call and written after it.
+#include <string>
+
+#include "IdMap.h"
+#include "Memory.h"
+#include "MprisBus.h"
+
+namespace qvmpris {
+
+struct Environment {
+  std::string dataDir;  // QUAVERLY_DATA
+  std::string tempDir;  // QUAVERLY_TEMP: empty means no art
+  QString wanted;       // QUAVERLY_MPRIS_PLAYER
+  std::string library;  // QUAVERLY_LIBRARY
+
+  static Environment fromProcess();
+};
+
+// Calls on the bus wait this long at most: a call of Quaverly makes a few of them in a
+// row and must end well inside its own 10 seconds.
+inline constexpr int kCallTimeoutMs = 2000;
+
+class Session {
+ public:
+  explicit Session(Environment env);
+
+  // Reads the files another process may have written, and finds the player; false when
+  // no desktop player runs.
+  bool refresh();
+  void save();
+
+  MprisBus& bus() { return bus_; }
+  Memory& memory() { return memory_; }
+  qvplayer::IdMap& playlists() { return playlists_; }
+  const Environment& env() const { return env_; }
+
+ private:
+  std::string memoryPath() const { return env_.dataDir + "/mpris-memory"; }
+
+  Environment env_;
+  MprisBus bus_;
+  qvplayer::IdMap playlists_;
+  Memory memory_;
+};
+
+}  // namespace qvmpris

@@ -1,0 +1,68 @@
+// The desktop player against a real mpv with the mpv-mpris plugin, on a private bus,
+// playing generated tagged files with a cover picture beside them.
+#include "MpvProcess.h"
+#include "support/TestSupport.h"
+
+namespace mpristest {
+namespace {
+
+class MpvPlayerTest : public BusSandbox {
+ protected:
+  void SetUp() override {
+    BusSandbox::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    mpv_.start(*this);
+  }
+  void TearDown() override {
+    mpv_.stop();
+    BusSandbox::TearDown();
+  }
+
+  static QString nowPlaying(int song) {
+    return "Ana Lua%@Song " + QString::number(song) + "%@Costa%@Fado%@2009%@0:00 / 0:30%@mpv%@%@wbfittemp.jpg%@";
+  }
+
+  MpvProcess mpv_;
+};
+
+TEST_F(MpvPlayerTest, NowPlayingWithEveryFieldAndTheCoverBesideTheSongs) {
+  EXPECT_EQ(itunes("show"), nowPlaying(1));
+  EXPECT_EQ(qvtest::readFile(dir->filePath("temp/wbfittemp.jpg")), MpvProcess::cover());
+}
+
+TEST_F(MpvPlayerTest, PlayPauseNextAndPrevious) {
+  itunes("playpause");
+  EXPECT_TRUE(itunes("state").startsWith("playing%@"));
+  itunes("playpause");
+  EXPECT_TRUE(itunes("state").startsWith("paused%@"));
+  EXPECT_EQ(itunes("next"), nowPlaying(2));
+  EXPECT_EQ(itunes("next"), nowPlaying(3));
+  EXPECT_EQ(itunes("prev"), nowPlaying(2));
+}
+
+// The state without its shuffle field: mpv-mpris 0.7.1 reports Shuffle wrongly.
+QString volumeAndRepeat(const QString& state) {
+  const QStringList fields = state.split("%@");
+  return fields.value(1) + " " + fields.value(3);
+}
+
+TEST_F(MpvPlayerTest, VolumeMuteAndRepeat) {
+  EXPECT_EQ(itunes("voldown"), "Volume 90");
+  EXPECT_EQ(itunes("mute"), "Volume 90, muted");
+  EXPECT_EQ(volumeAndRepeat(itunes("state")), "0 off");
+  EXPECT_EQ(itunes("mute"), "Volume 90");
+  EXPECT_EQ(run("plcontrol", {"repeat", "one"}), "Repeat one");
+  EXPECT_EQ(volumeAndRepeat(itunes("state")), "90 one");
+  EXPECT_EQ(run("plcontrol", {"repeat", "all"}), "Repeat all");
+  EXPECT_EQ(volumeAndRepeat(itunes("state")), "90 all");
+  EXPECT_EQ(run("plcontrol", {"repeat", "off"}), "Repeat off");
+  EXPECT_EQ(volumeAndRepeat(itunes("state")), "90 off");
+}
+
+TEST_F(MpvPlayerTest, WhatMpvLacksIsAMessage) {
+  EXPECT_EQ(itunes("listpl"), "mpv does not offer playlists.");
+  EXPECT_EQ(itunes("showplaylist", "0"), "There is no playlist with the id 0.%@");
+}
+
+}  // namespace
+}  // namespace mpristest
