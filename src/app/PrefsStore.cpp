@@ -134,11 +134,33 @@ bool SetPrefs(const QString& listenIPAddress, int listenPort, bool fancyStyle, b
               bool useDB, bool autoLoadDB, bool pageResults, int resultsPerPage, bool pdaStyle,
               bool autoIPUpdate, bool hideIT, bool hideQV, bool autoLoadPL, bool noQVSR,
               bool polling, const QString& browseMode) {
-  return SetPrefs(PrefsArgs{listenIPAddress, listenPort, fancyStyle, autoStart, plainStyle,
-                            textOnlyStyle, autoPlay, password, displayArt, simpleHTMLStyle,
-                            xmlStyle, iTunesFile, useDB, autoLoadDB, pageResults,
-                            resultsPerPage, pdaStyle, autoIPUpdate, hideIT, hideQV, autoLoadPL,
-                            noQVSR, polling, browseMode, QString()});
+  // The settings this older form does not name keep their values.
+  PrefsArgs args = prefsArgsFrom(modMain);
+  args.listenIPAddress = listenIPAddress;
+  args.listenPort = listenPort;
+  args.fancyStyle = fancyStyle;
+  args.autoStart = autoStart;
+  args.plainStyle = plainStyle;
+  args.textOnlyStyle = textOnlyStyle;
+  args.autoPlay = autoPlay;
+  args.password = password;
+  args.displayArt = displayArt;
+  args.simpleHTMLStyle = simpleHTMLStyle;
+  args.xmlStyle = xmlStyle;
+  args.iTunesFile = iTunesFile;
+  args.useDB = useDB;
+  args.autoLoadDB = autoLoadDB;
+  args.pageResults = pageResults;
+  args.resultsPerPage = resultsPerPage;
+  args.pdaStyle = pdaStyle;
+  args.autoIPUpdate = autoIPUpdate;
+  args.hideIT = hideIT;
+  args.hideQV = hideQV;
+  args.autoLoadPL = autoLoadPL;
+  args.noQVSR = noQVSR;
+  args.polling = polling;
+  args.browseMode = browseMode;
+  return SetPrefs(args);
 }
 
 bool UpdateIP() {

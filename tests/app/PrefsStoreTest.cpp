@@ -342,6 +342,23 @@ TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheArgumentOrder) {
   EXPECT_EQ(doc.root().GetString("BrowseMode"), "genre");
 }
 
+// The positional form names only the first settings; the newer ones keep their values
+// rather than being saved empty.
+TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheSettingsItDoesNotName) {
+  modMain.player = "mpd";
+  modMain.mpdHost = "/run/mpd/socket";
+  modMain.mpdPort = 6601;
+  modMain.AllowedHosts = "music.home";
+  SetPrefs("10.9.8.7", 7000, false, false, true, false, false, "pw", false, false, false,
+           "/lib.xml", true, false, true, 100, false, false, false, true, false, false, false,
+           "genre");
+  plist doc(legacy());
+  EXPECT_EQ(doc.root().GetString("Player"), "mpd");
+  EXPECT_EQ(doc.root().GetString("MPDHost"), "/run/mpd/socket");
+  EXPECT_EQ(doc.root().GetInteger("MPDPort"), 6601);
+  EXPECT_EQ(doc.root().GetString("AllowedHosts"), "music.home");
+}
+
 // The design started from an empty document: the next start read eight keys and came up
 // with no address, no port and no password.
 TEST_F(PrefsStore, WebSetPrefsKeepsTheOtherSettings) {

@@ -32,8 +32,9 @@ void MprisSandbox::stopAll() {
   }
   fakes_.clear();
   // Gone for good before the next bus may take the same address.
-  if (busPid_ > 0 && ::kill(pid_t(busPid_), SIGTERM) == 0)
+  if (busPid_ > 0 && ::kill(pid_t(busPid_), SIGTERM) == 0) {
     EXPECT_TRUE(qvtest::waitUntil([this] { return ::kill(pid_t(busPid_), 0) != 0; }, 5000)) << "the bus ended";
+  }
   busPid_ = 0;
 }
 
