@@ -222,7 +222,9 @@ class ArtTest : public BusSandbox, public ::testing::WithParamInterface<ArtCase>
     startFake("fake", {"artfrom=" + dir->filePath("art-url")});
     const QString name = GetParam().fileName;
     EXPECT_EQ(itunes("show"), "Ana Lua%@Mar Aberto%@Costa%@Fado%@2009%@1:07 / 3:42%@Fake Player%@%@" + name + "%@");
-    if (!name.isEmpty()) EXPECT_EQ(qvtest::readFile(dir->filePath("temp/" + name)), GetParam().picture);
+    if (!name.isEmpty()) {
+      EXPECT_EQ(qvtest::readFile(dir->filePath("temp/" + name)), GetParam().picture);
+    }
   }
 };
 
