@@ -1,7 +1,7 @@
 // The reader on mutated fixtures (our own, and the real-world samples when they are
 // there): no crash, the model's invariants hold, and whatever was read can be written and
 // read again. QV_PLIST_RANDOM_RUNS sets the number of inputs
-// (tools/fuzz-plist.sh runs 100,000 under AddressSanitizer; the suite runs fewer).
+// (raise it for a longer run; tools/sanitize.sh runs the suite under AddressSanitizer).
 #include <gtest/gtest.h>
 
 #include <QDir>

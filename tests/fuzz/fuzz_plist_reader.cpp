@@ -1,10 +1,6 @@
 // libFuzzer target for the property-list reader (and the writer behind it): any bytes as
 // a file's text must read without a crash or a sanitizer report, and what was read must
-// write and read again. Built and run by tools/fuzz-plist.sh.
-//
-// Built with -DQV_PLIST_MUTATION_DRIVER instead of -fsanitize=fuzzer, the same check runs
-// from a main() over inputs mutated from the fixtures by PlistMutator.h (a fixed seed, so
-// a failure can be replayed).
+// write and read again.
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
@@ -48,47 +44,7 @@ void check(const QByteArray& input) {
 
 }  // namespace
 
-#ifndef QV_PLIST_MUTATION_DRIVER
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
   return 0;
 }
-
-#else
-
-#include <QDir>
-#include <QFile>
-#include <cstdio>
-#include <cstdlib>
-
-#include "PlistMutator.h"
-
-// usage: driver RUNS FIXTURE_DIR...
-int main(int argc, char** argv) {
-  if (argc < 3) return 2;
-  QList<QByteArray> seeds;
-  for (int arg = 2; arg < argc; ++arg) {
-    const QDir dir(QString::fromLocal8Bit(argv[arg]));
-    for (const QString& name : dir.entryList({"*.plist"}, QDir::Files, QDir::Name)) {
-      QFile f(dir.filePath(name));
-      if (f.open(QIODevice::ReadOnly)) seeds << f.readAll();
-    }
-  }
-  if (seeds.isEmpty()) {
-    std::fprintf(stderr, "no *.plist seeds in the folders given\n");
-    return 2;
-  }
-  const long runs = std::atol(argv[1]);
-  std::mt19937 rng(20240611);
-  for (long i = 0; i < runs; ++i) {
-    const QByteArray& seed = seeds[static_cast<int>(rng() % seeds.size())];
-    check(plisttest::mutate(seed, rng, 1 + static_cast<int>(rng() % 8)));
-    if ((i + 1) % 20000 == 0) std::printf("%ld inputs\n", i + 1);
-  }
-  std::printf("done: %ld mutated inputs from %lld fixtures, no crash\n", runs,
-              static_cast<long long>(seeds.size()));
-  return 0;
-}
-
-#endif
