@@ -70,7 +70,7 @@ QStringList MprisSandbox::fakeLog(const QString& name) const {
 QProcessEnvironment MprisSandbox::playerEnvironment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
-  env.insert("QUAVERLY_DATA", dir->filePath("data"));
+  env.insert("QUAVERLY_DATA", dataFolder.isEmpty() ? dir->filePath("data") : dataFolder);
   env.insert("QUAVERLY_TEMP", dir->filePath("temp"));
   env.insert("QUAVERLY_MPRIS_PLAYER", wantedPlayer);
   env.insert("QUAVERLY_LIBRARY", dir->filePath("library.xml"));

@@ -47,6 +47,7 @@ class MprisSandbox {
 
   QString busAddress;
   QString wantedPlayer;  // QUAVERLY_MPRIS_PLAYER
+  QString dataFolder;    // QUAVERLY_DATA when not the sandbox's own
   std::unique_ptr<QTemporaryDir> dir;
 
  private:
