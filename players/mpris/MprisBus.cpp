@@ -31,10 +31,12 @@ bool timedOut(const QDBusMessage& reply) {
           reply.errorName() == "org.freedesktop.DBus.Error.Timeout");
 }
 
+// The player left, or the bus went away under it (a session bus that restarts).
 bool gone(const QDBusMessage& reply) {
   return reply.type() == QDBusMessage::ErrorMessage &&
          (reply.errorName() == "org.freedesktop.DBus.Error.ServiceUnknown" ||
-          reply.errorName() == "org.freedesktop.DBus.Error.NameHasNoOwner");
+          reply.errorName() == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
+          reply.errorName() == "org.freedesktop.DBus.Error.Disconnected");
 }
 
 }  // namespace
@@ -83,7 +85,9 @@ void MprisBus::ageFacts() {
 }
 
 bool MprisBus::choose(bool force) {
-  if (!force && !service_.isEmpty() && choiceAge_.isValid() && choiceAge_.elapsed() < kChoiceMaxAgeMs) return true;
+  if (!force && !service_.isEmpty() && bus_.isConnected() && choiceAge_.isValid() &&
+      choiceAge_.elapsed() < kChoiceMaxAgeMs)
+    return true;
   choiceAge_.start();
   const QStringList names = playerNames();
   service_.clear();
