@@ -1,6 +1,7 @@
 # Sourced by the benchmark scripts: starts the real quaverly binary, its window drawn
 # offscreen, on a demo profile in a temporary folder, and stops what it started.
-#   start_quaverly BINARY PORT CPU   (sets QV_PID and QV_ROOT)
+#   start_quaverly BINARY PORT CPU   (sets QV_PID and QV_ROOT; QV_PLAYER names another
+#                                     player than the built-in one)
 #   wait_for_port PORT
 #   stop_started                     (stops every process started here, by its id)
 #   run_against_quaverly BINARY PORT COMMAND...
@@ -22,6 +23,7 @@ start_quaverly() {
   local binary="$1" port="$2" cpu="$3"
   QV_ROOT="$(mktemp -d)"
   "$BENCH_REPO/tools/demo-profile.sh" "$QV_ROOT" "$port"
+  sed -i "s|<string>builtin</string>|<string>${QV_PLAYER:-builtin}</string>|" "$QV_ROOT/config/Quaverly/Quaverly.plist"
   XDG_CONFIG_HOME="$QV_ROOT/config" XDG_DATA_HOME="$QV_ROOT/data" \
     XDG_RUNTIME_DIR="$QV_ROOT/runtime" TMPDIR="$QV_ROOT" HOME="$QV_ROOT/home" \
     QT_QPA_PLATFORM=offscreen taskset -c "$cpu" "$binary" >"$QV_ROOT/quaverly.log" 2>&1 &

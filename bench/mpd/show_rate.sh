@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # /show of the real quaverly driving a real MPD through the served MPD player (one kept
-# connection), against the minimal Qt server in the same run. MPD runs on a free
-# loopback port over a few generated songs, in a temporary folder, and is stopped by
-# its process id at the end.
+# connection), against the minimal Qt server in the same run (bench/player-show-ratio.sh).
+# MPD runs on a free loopback port over a few generated songs, in a temporary folder, and
+# is stopped by its process id at the end.
 #
-#   bench/mpd/show_rate.sh [build folder, default build] [requests per round, default 1000]
+#   bench/mpd/show_rate.sh [build folder, default build-bench] [player-alone calls, default 1000]
+#   environment: ROUNDS, SECONDS_PER_RUN (see bench/player-show-ratio.sh)
 #
-# Needs mpd, sox and flac (tools/prerequisites.sh) and a build with -DQUAVERLY_BENCH=ON.
+# Needs mpd, sox, flac and wrk (tools/prerequisites.sh) and a build with -DQUAVERLY_BENCH=ON.
 set -euo pipefail
-build=$(cd "${1:-build}" && pwd)
+source "$(dirname "$0")/../player-show-ratio.sh"
+build=$(cd "${1:-$BENCH_REPO/build-bench}" && pwd)
 requests=${2:-1000}
-bench="$build/bench_player_calls"
-[ -x "$bench" ] || { echo "build the benchmarks first: cmake -B build -DQUAVERLY_BENCH=ON" >&2; exit 2; }
+[ -x "$build/bench_minimal_server" ] || { echo "build the benchmarks first: cmake -B build-bench -DQUAVERLY_BENCH=ON" >&2; exit 2; }
 
 dir=$(mktemp -d)
 mpd_pid=""
 cleanup() {
+  stop_started
   [ -n "$mpd_pid" ] && kill "$mpd_pid" 2>/dev/null && wait "$mpd_pid" 2>/dev/null || true
   rm -rf "$dir"
 }
@@ -27,7 +29,7 @@ for n in 1 2 3; do
   flac -s -f -T "ARTIST=Bench Artist" -T "TITLE=Song $n" -T "ALBUM=Album" -T "GENRE=Test" -T "DATE=2020" \
     -o "$dir/music/Album/0$n.flac" "$dir/tone.wav"
 done
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(free_port)
 cat > "$dir/mpd.conf" <<CONF
 music_directory "$dir/music"
 playlist_directory "$dir/playlists"
@@ -58,4 +60,4 @@ done
 # The player's own share: served "show" calls straight to serve, without Quaverly.
 "$(dirname "$0")/../served_show.py" "$player/serve" "$requests" "served MPD player"
 
-BENCH_PLAYER=mpd "$bench" "$build/quaverly" "$requests"
+measure_show_ratio mpd "$build"

@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # /show of the real quaverly driving a real mpv (with the mpv-mpris plugin) through the
-# served desktop player, against the minimal Qt server in the same run. mpv and a private
-# session bus run in a temporary folder and are stopped by their process ids at the end.
+# served desktop player, against the minimal Qt server in the same run
+# (bench/player-show-ratio.sh). mpv and a private session bus run in a temporary folder
+# and are stopped by their process ids at the end.
 #
-#   bench/mpris/show_rate.sh [build folder, default build] [requests per round, default 1000]
+#   bench/mpris/show_rate.sh [build folder, default build-bench] [player-alone calls, default 1000]
+#   environment: ROUNDS, SECONDS_PER_RUN (see bench/player-show-ratio.sh)
 #
 # Needs dbus-daemon, mpv, mpv-mpris, sox and flac (tools/prerequisites.sh --tests) and a
 # build with -DQUAVERLY_BENCH=ON.
 set -euo pipefail
-build=$(cd "${1:-build}" && pwd)
+source "$(dirname "$0")/../player-show-ratio.sh"
+build=$(cd "${1:-$BENCH_REPO/build-bench}" && pwd)
 requests=${2:-1000}
-bench="$build/bench_player_calls"
-[ -x "$bench" ] || { echo "build the benchmarks first: cmake -B build -DQUAVERLY_BENCH=ON" >&2; exit 2; }
+[ -x "$build/bench_minimal_server" ] || { echo "build the benchmarks first: cmake -B build-bench -DQUAVERLY_BENCH=ON" >&2; exit 2; }
 
 dir=$(mktemp -d)
 bus_pid=""
 mpv_pid=""
 cleanup() {
+  stop_started
   [ -n "$mpv_pid" ] && kill "$mpv_pid" 2>/dev/null && wait "$mpv_pid" 2>/dev/null || true
   [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
   rm -rf "$dir"
@@ -44,4 +47,4 @@ done
 
 "$(dirname "$0")/../served_show.py" "$player/serve" "$requests" "served desktop player"
 
-BENCH_PLAYER=mpris "$bench" "$build/quaverly" "$requests"
+measure_show_ratio mpris "$build"

@@ -24,6 +24,8 @@ class IdMap {
 
   // Writes the file when ids were given since the last save; false when that fails.
   bool save();
+  // Whether ids were given since the last save.
+  bool changed() const { return dirty_; }
   // Reads the file again when another process has written it since.
   void refresh();
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "PlayerBackend.h"
 #include "Song.h"
 
 namespace qvmpd {
@@ -38,7 +39,7 @@ struct Status {
   unsigned queueLength = 0;
 };
 
-enum class SearchField { Title, Artist, Album, Genre };
+using qvplayer::SearchField;
 
 // A picture's bytes as MPD sends them.
 using Picture = std::string;

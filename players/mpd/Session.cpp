@@ -58,7 +58,9 @@ std::optional<PlaylistRef> Session::queuePlaylist(const Status& status) {
   return PlaylistRef{shownName(*name), memory_.queuePlaylistId};
 }
 
+// Writes only what changed: most calls only look.
 void Session::save() {
+  if (!tracks_.changed() && !playlists_.changed() && memory_ == saved_) return;
   qvplayer::makeFolders(env_.dataDir);
   tracks_.save();
   playlists_.save();

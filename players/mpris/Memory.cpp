@@ -14,7 +14,7 @@ Memory readMemory(const std::string& path) {
   const std::optional<std::string> text = qvplayer::readWholeFile(path);
   if (!text) return m;
   qvplayer::forEachSetting(*text, [&m](std::string_view key, const std::string& value) {
-    if (key == "levelBeforeMute") m.levelBeforeMute = std::strtod(value.c_str(), nullptr);
+    if (key == "levelBeforeMutePercent") m.levelBeforeMute = std::atoi(value.c_str());
     else if (key == "artUrl") m.artUrl = value;
     else if (key == "artFile") m.artFile = value;
   });
@@ -22,7 +22,7 @@ Memory readMemory(const std::string& path) {
 }
 
 bool writeMemory(const std::string& path, const Memory& m) {
-  return qvplayer::writeFileAtomically(path, "levelBeforeMute=" + std::to_string(m.levelBeforeMute) +
+  return qvplayer::writeFileAtomically(path, "levelBeforeMutePercent=" + std::to_string(m.levelBeforeMute) +
                                                  "\nartUrl=" + m.artUrl + "\nartFile=" + m.artFile + "\n");
 }
 

@@ -7,7 +7,7 @@
 namespace qvmpris {
 
 struct Memory {
-  double levelBeforeMute = -1;  // below 0: not muted
+  int levelBeforeMute = -1;     // the volume in percent before a mute; -1: not muted
   std::string artUrl;           // a digest of where the picture in the temporary folder came from
   std::string artFile;          // its file name there, empty when there was none
 

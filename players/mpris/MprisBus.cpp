@@ -15,6 +15,10 @@ constexpr char kPrefix[] = "org.mpris.MediaPlayer2.";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr char kPath[] = "/org/mpris/MediaPlayer2";
 constexpr qint64 kFactsMaxAgeMs = 3000;
+// How long a served player keeps its choice among several players: the bus's list of
+// names costs a round trip on every call, and a player that starts playing beside
+// another is still found within this time.
+constexpr qint64 kChoiceMaxAgeMs = 1000;
 constexpr char kConnectionName[] = "quaverly-mpris";
 
 QDBusConnection sessionBus(const QString& name) {
@@ -25,6 +29,14 @@ bool timedOut(const QDBusMessage& reply) {
   return reply.type() == QDBusMessage::ErrorMessage &&
          (reply.errorName() == "org.freedesktop.DBus.Error.NoReply" ||
           reply.errorName() == "org.freedesktop.DBus.Error.Timeout");
+}
+
+// The player left, or the bus went away under it (a session bus that restarts).
+bool gone(const QDBusMessage& reply) {
+  return reply.type() == QDBusMessage::ErrorMessage &&
+         (reply.errorName() == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+          reply.errorName() == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
+          reply.errorName() == "org.freedesktop.DBus.Error.Disconnected");
 }
 
 }  // namespace
@@ -72,7 +84,11 @@ void MprisBus::ageFacts() {
   factsAge_.start();
 }
 
-bool MprisBus::choose() {
+bool MprisBus::choose(bool force) {
+  if (!force && !service_.isEmpty() && bus_.isConnected() && choiceAge_.isValid() &&
+      choiceAge_.elapsed() < kChoiceMaxAgeMs)
+    return true;
+  choiceAge_.start();
   const QStringList names = playerNames();
   service_.clear();
   if (!wanted_.isEmpty()) {
@@ -111,6 +127,7 @@ QDBusMessage MprisBus::getMessage(const char* interface, const QString& name) co
 }
 
 std::optional<QVariant> MprisBus::value(const QDBusMessage& reply) const {
+  if (gone(reply)) throw PlayerGone("The desktop player " + service_.mid(int(sizeof kPrefix) - 1).toStdString() + " left the bus.");
   if (timedOut(reply))
     throw BusError("The desktop player " + service_.mid(int(sizeof kPrefix) - 1).toStdString() +
                    " did not answer in time.");
@@ -123,6 +140,17 @@ std::optional<QVariant> MprisBus::get(const char* interface, const QString& name
 }
 
 std::vector<std::optional<QVariant>> MprisBus::getAll(const char* interface, const QStringList& names) {
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "GetAll");
+  m << QString(interface);
+  if (const std::optional<QVariant> all = value(bus_.call(m, QDBus::Block, timeoutMs_))) {
+    const QVariantMap properties = all->toMap();
+    std::vector<std::optional<QVariant>> values;
+    for (const QString& name : names) {
+      const auto it = properties.find(name);
+      values.push_back(it == properties.end() ? std::nullopt : std::optional<QVariant>(*it));
+    }
+    return values;
+  }
   std::vector<QDBusPendingCall> asked;
   for (const QString& name : names) asked.push_back(bus_.asyncCall(getMessage(interface, name), timeoutMs_));
   std::vector<std::optional<QVariant>> values;

@@ -25,19 +25,28 @@ class BusError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The chosen player is no longer on the bus: choose again and repeat the call.
+class PlayerGone : public BusError {
+ public:
+  using BusError::BusError;
+};
+
 class MprisBus {
  public:
   // wanted: the part of the bus name after "org.mpris.MediaPlayer2."; empty: the player
   // that is playing, else the first one found.
   MprisBus(QString wanted, int timeoutMs);
 
-  // Finds the player again (it may have gone or another may have come); false when none runs.
-  bool choose();
+  // Finds the player again (it may have gone or another may have come); false when none
+  // runs. A served player keeps its choice for a moment (kChoiceMaxAgeMs) unless forced:
+  // a player that left is noticed by the call that finds it gone.
+  bool choose(bool force = true);
   const QString& service() const { return service_; }
 
   // A property, or nothing when the player does not have it. Throws on a time-out.
   std::optional<QVariant> get(const char* interface, const QString& name);
-  // Several properties asked at once, so they cost one wait instead of one each.
+  // Several properties in one round trip (GetAll), else, from a player that refuses
+  // GetAll, asked one by one at once.
   std::vector<std::optional<QVariant>> getAll(const char* interface, const QStringList& names);
   // Sets a property; false when the player refuses it.
   bool set(const char* interface, const QString& name, const QVariant& value);
@@ -70,6 +79,7 @@ class MprisBus {
   QString introspection_;
   QString identity_;
   QElapsedTimer factsAge_;
+  QElapsedTimer choiceAge_;
 };
 
 }  // namespace qvmpris

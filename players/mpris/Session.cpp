@@ -25,17 +25,26 @@ Session::Session(Environment env)
       bus_(env_.wanted, kCallTimeoutMs),
       playlists_(env_.dataDir + "/mpris-playlists") {}
 
-bool Session::refresh() {
+bool Session::refresh(bool force) {
   playlists_.refresh();
-  memory_ = readMemory(memoryPath());
-  return bus_.choose();
+  const qvplayer::FileStamp stamp = qvplayer::FileStamp::of(memoryPath());
+  if (stamp != memoryStamp_) {
+    memory_ = saved_ = readMemory(memoryPath());
+    memoryStamp_ = stamp;
+  }
+  return bus_.choose(force);
 }
 
+// Writes only what changed: most calls only look.
 void Session::save() {
   if (env_.dataDir.empty()) return;
+  if (!playlists_.changed() && memory_ == saved_) return;
   qvplayer::makeFolders(env_.dataDir);
   playlists_.save();
-  if (readMemory(memoryPath()) != memory_) writeMemory(memoryPath(), memory_);
+  if (memory_ != saved_ && writeMemory(memoryPath(), memory_)) {
+    saved_ = memory_;
+    memoryStamp_ = qvplayer::FileStamp::of(memoryPath());
+  }
 }
 
 }  // namespace qvmpris

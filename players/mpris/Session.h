@@ -3,6 +3,7 @@
 // the stable playlist ids and the memory, read before a call and written after it.
 #include <string>
 
+#include "FileStamp.h"
 #include "IdMap.h"
 #include "Memory.h"
 #include "MprisBus.h"
@@ -26,9 +27,10 @@ class Session {
  public:
   explicit Session(Environment env);
 
-  // Reads the files another process may have written, and finds the player; false when
-  // no desktop player runs.
-  bool refresh();
+  // Reads the files another process may have written since, and finds the player; false
+  // when no desktop player runs. Forced, the player is looked for on the bus even when
+  // one was chosen a moment ago.
+  bool refresh(bool force = false);
   void save();
 
   MprisBus& bus() { return bus_; }
@@ -43,6 +45,8 @@ class Session {
   MprisBus bus_;
   qvplayer::IdMap playlists_;
   Memory memory_;
+  Memory saved_;
+  qvplayer::FileStamp memoryStamp_;
 };
 
 }  // namespace qvmpris

@@ -130,6 +130,27 @@ TEST_F(PlayerCommandsTest, AMuteUndoneByAnotherClientIsForgotten) {
   EXPECT_EQ(itunes("mute"), "Volume 30");
 }
 
+TEST_F(PlayerCommandsTest, TheStateSaysWhetherItIsMutedAndTheLevelUnmutingRestores) {
+  itunes("playpause");
+  mpd->command({"setvol", "70"});
+  const struct {
+    const char* word;
+    const char* state;
+    int volume;
+  } steps[] = {{"mute", "playing%@70%@false%@off%@true%@", 0},
+               {"mute", "playing%@70%@false%@off%@false%@", 70},
+               {"mute", "playing%@70%@false%@off%@true%@", 0},
+               {"voldown", "playing%@60%@false%@off%@false%@", 60},
+               {"mute", "playing%@60%@false%@off%@true%@", 0}};
+  for (const auto& step : steps) {
+    itunes(step.word);
+    EXPECT_EQ(itunes("state"), step.state) << step.word;
+    EXPECT_EQ(mpd->state().volume, step.volume) << step.word;
+  }
+  mpd->command({"setvol", "30"});
+  EXPECT_EQ(itunes("state"), "playing%@30%@false%@off%@false%@") << "another client's level ends the mute";
+}
+
 struct ModeCase {
   const char* word;
   const char* value;

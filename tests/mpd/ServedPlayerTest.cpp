@@ -54,7 +54,7 @@ TEST_F(ServedPlayerTest, AnswersEveryScriptOverOneProcess) {
   EXPECT_EQ(call({"plcontrol", "repeat", "all"}), "Repeat all");
   EXPECT_EQ(call({"itunes", "setvolume", "35", "x", "itunes"}), "Volume 35");
   call({"itunes", "playpause", "x", "x", "itunes"});
-  EXPECT_EQ(call({"itunes", "state", "x", "x", "itunes"}), "playing%@35%@false%@all%@");
+  EXPECT_EQ(call({"itunes", "state", "x", "x", "itunes"}), "playing%@35%@false%@all%@false%@");
   EXPECT_EQ(mpd->state().volume, 35);
   EXPECT_EQ(call({"itunes", "setvolume", "loud", "x", "itunes"}), "Volume takes a number from 0 to 100.");
   EXPECT_EQ(call({"qvresults", "createplaylist", "x"}), run("qvresults", {"createplaylist", "x"}))

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "support/TestSupport.h"
@@ -13,16 +14,26 @@ namespace mpristest {
 void MprisSandbox::startBus(const QString& address) {
   if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
   dir = std::make_unique<QTemporaryDir>(qvtest::sandboxRoot() + "/mpris-XXXXXX");
+  listenAddress_ = address.isEmpty() ? "unix:path=" + dir->filePath("bus") : address;
+  launchBus();
+}
+
+void MprisSandbox::launchBus() {
   QProcess daemon;
-  QStringList args = {"--session", "--fork", "--print-address=1", "--print-pid=1"};
-  if (!address.isEmpty()) args << "--address=" + address;
-  daemon.start("dbus-daemon", args);
+  daemon.start("dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1", "--address=" + listenAddress_});
   ASSERT_TRUE(daemon.waitForFinished(10000));
   const QStringList lines = QString::fromUtf8(daemon.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2) << "dbus-daemon printed " << lines.join('|').toStdString();
-  busAddress = lines[0].trimmed();
+  // Without the bus's guid, as a login session names its bus: a client checks a guid it
+  // is given, and a restarted bus has another.
+  busAddress = lines[0].trimmed().remove(QRegularExpression(",guid=[0-9a-f]+"));
   busPid_ = lines[1].trimmed().toLongLong();
   ASSERT_GT(busPid_, 0);
+}
+
+void MprisSandbox::restartBus() {
+  stopAll();
+  launchBus();
 }
 
 void MprisSandbox::stopAll() {
@@ -70,7 +81,7 @@ QStringList MprisSandbox::fakeLog(const QString& name) const {
 QProcessEnvironment MprisSandbox::playerEnvironment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
-  env.insert("QUAVERLY_DATA", dir->filePath("data"));
+  env.insert("QUAVERLY_DATA", dataFolder.isEmpty() ? dir->filePath("data") : dataFolder);
   env.insert("QUAVERLY_TEMP", dir->filePath("temp"));
   env.insert("QUAVERLY_MPRIS_PLAYER", wantedPlayer);
   env.insert("QUAVERLY_LIBRARY", dir->filePath("library.xml"));

@@ -27,6 +27,9 @@ class MprisSandbox {
   void startBus(const QString& address = {});
   // Stops the fake players and the bus, by their process ids.
   void stopAll();
+  // Stops the bus with the fake players on it and starts it again on the same address,
+  // as a session bus that restarts.
+  void restartBus();
 
   // Starts the fake player as org.mpris.MediaPlayer2.<name> and waits until it is on the bus.
   void startFake(const QString& name, const QStringList& options = {});
@@ -47,9 +50,14 @@ class MprisSandbox {
 
   QString busAddress;
   QString wantedPlayer;  // QUAVERLY_MPRIS_PLAYER
+  QString dataFolder;    // QUAVERLY_DATA when not the sandbox's own
   std::unique_ptr<QTemporaryDir> dir;
 
  private:
+  // Starts dbus-daemon listening on listenAddress_.
+  void launchBus();
+
+  QString listenAddress_;
   qint64 busPid_ = 0;
   std::vector<std::pair<QString, std::unique_ptr<QProcess>>> fakes_;
 };

@@ -14,8 +14,10 @@
 //     noshuffle         refuse Shuffle
 //     novolume          no Volume property
 //     artfrom=FILE      mpris:artUrl, the text of the file (a data: URL may be long)
-//     hang              never answer a Get
-//     leave             leave the bus when asked for Metadata, without answering
+//     nogetall          refuse Properties.GetAll, as some players do
+//     hang              never answer a Get or GetAll
+//     leave             leave the bus when asked for Metadata (alone or with GetAll),
+//                       without answering
 //     alias=NAME        also own org.mpris.MediaPlayer2.NAME, as players with a
 //                       second "….instance<pid>" name do
 #include <unistd.h>
@@ -103,6 +105,7 @@ class FakePlayer : public QDBusVirtualObject {
     if (iface == "org.freedesktop.DBus.Introspectable")
       return bus.send(m.createReply("<node>" + introspect(kPath) + "</node>"));
     if (iface == kProperties && member == "Get") return get(m, bus);
+    if (iface == kProperties && member == "GetAll" && !has("nogetall")) return getAll(m, bus);
     if (iface == kProperties && member == "Set") return set(m, bus);
     return call(m, bus);
   }
@@ -171,6 +174,17 @@ class FakePlayer : public QDBusVirtualObject {
     const std::optional<QVariant> value = property(iface, name);
     if (!value) return bus.send(m.createErrorReply("org.freedesktop.DBus.Error.InvalidArgs", "No such property " + name));
     return bus.send(m.createReply(QVariant::fromValue(QDBusVariant(*value))));
+  }
+
+  bool getAll(const QDBusMessage& m, const QDBusConnection& bus) {
+    if (has("hang")) ::sleep(3600);
+    const QString iface = m.arguments().value(0).toString();
+    if (has("leave") && iface == kPlayer) std::_Exit(0);
+    QVariantMap all;
+    for (const char* name : {"Identity", "PlaybackStatus", "Metadata", "Position", "Volume", "Shuffle", "LoopStatus",
+                             "ActivePlaylist", "Tracks"})
+      if (const std::optional<QVariant> value = property(iface, name)) all.insert(name, *value);
+    return bus.send(m.createReply(QVariant::fromValue(all)));
   }
 
   bool set(const QDBusMessage& m, const QDBusConnection& bus) {

@@ -33,6 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
     Metadata, NowPlayingTest,
     ::testing::Values(
         NowPlayingCase{"GenreAsText", {}, "Ana Lua%@Mar Aberto%@Costa%@Fado%@2009%@1:07 / 3:42%@Fake Player%@%@%@"},
+        NowPlayingCase{"PropertiesOneByOneWithoutGetAll", {"nogetall"},
+                       "Ana Lua%@Mar Aberto%@Costa%@Fado%@2009%@1:07 / 3:42%@Fake Player%@%@%@"},
         NowPlayingCase{"GenreAndArtistsAsLists", {"genrelist"},
                        "Ana Lua, Rui%@Mar Aberto%@Costa%@Fado, R&B%@2009%@1:07 / 3:42%@Fake Player%@%@%@"},
         NowPlayingCase{"MissingFields", {"bare", "identity=Bare"}, "%@%@%@%@%@1:07 / 0:00%@Bare%@%@%@"},
@@ -53,7 +55,7 @@ TEST_F(FakePlayerTest, WithoutAPlayerEveryWordSaysNotPlaying) {
 TEST_F(FakePlayerTest, PlayPauseNextAndPreviousReachThePlayer) {
   startFake("fake");
   itunes("playpause");
-  EXPECT_EQ(run("itunes", {"state", "x", "x", "itunes"}), "paused%@50%@false%@off%@");
+  EXPECT_EQ(run("itunes", {"state", "x", "x", "itunes"}), "paused%@50%@false%@off%@false%@");
   itunes("playpause");
   EXPECT_EQ(itunes("next"), "Ana Lua%@Love <3%@Costa%@Fado%@2009%@1:07 / 3:42%@Fake Player%@%@%@");
   EXPECT_EQ(itunes("prev"), "Ana Lua%@Mar Aberto%@Costa%@Fado%@2009%@1:07 / 3:42%@Fake Player%@%@%@");
@@ -74,11 +76,27 @@ TEST_F(FakePlayerTest, VolumeStepsByATenthAndMuteRemembersTheLevel) {
                                           "Set Volume 0.5", "Set Volume 1"}));
 }
 
+TEST_F(FakePlayerTest, TheStateSaysWhetherItIsMutedAndTheLevelUnmutingRestores) {
+  startFake("fake");
+  const struct {
+    const char* word;
+    const char* state;
+  } steps[] = {{"mute", "playing%@50%@false%@off%@true%@"},
+               {"mute", "playing%@50%@false%@off%@false%@"},
+               {"mute", "playing%@50%@false%@off%@true%@"},
+               {"volup", "playing%@60%@false%@off%@false%@"}};
+  for (const auto& step : steps) {
+    itunes(step.word);
+    EXPECT_EQ(itunes("state"), step.state) << step.word;
+  }
+  EXPECT_EQ(fakeLog("fake"), (QStringList{"Set Volume 0", "Set Volume 0.5", "Set Volume 0", "Set Volume 0.6"}));
+}
+
 TEST_F(FakePlayerTest, ShuffleAndRepeatSetTheirProperties) {
   startFake("fake");
   EXPECT_EQ(run("plcontrol", {"shuffle", "true"}), "Shuffle on");
   EXPECT_EQ(run("plcontrol", {"repeat", "one"}), "Repeat one");
-  EXPECT_EQ(itunes("state"), "playing%@50%@true%@one%@");
+  EXPECT_EQ(itunes("state"), "playing%@50%@true%@one%@false%@");
   EXPECT_EQ(run("plcontrol", {"repeat", "all"}), "Repeat all");
   EXPECT_EQ(run("plcontrol", {"repeat", "off"}), "Repeat off");
   EXPECT_EQ(run("plcontrol", {"repeat", "twice"}), "Repeat takes off, all or one.");
@@ -92,6 +110,8 @@ TEST_F(FakePlayerTest, WhatThePlayerDoesNotOfferIsAMessage) {
   EXPECT_EQ(run("plcontrol", {"shuffle", "true"}), "Fake Player does not offer shuffle.");
   EXPECT_EQ(itunes("volup"), "Fake Player does not offer a volume control.");
   EXPECT_EQ(itunes("mute"), "Fake Player does not offer a volume control.");
+  EXPECT_EQ(itunes("setvolume", "40"), "Fake Player does not offer a volume control.");
+  EXPECT_EQ(itunes("state"), "playing%@0%@false%@off%@false%@") << "no volume control reads as 0, never muted";
   EXPECT_EQ(itunes("listpl"), "Fake Player does not offer playlists.");
   EXPECT_EQ(itunes("showplaylist", "0"), "There is no playlist with the id 0.%@");
   EXPECT_EQ(itunes("playsong", "0", "/fake/track/2"), "There is no track with the id /fake/track/2.");

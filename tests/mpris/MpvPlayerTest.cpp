@@ -40,23 +40,24 @@ TEST_F(MpvPlayerTest, PlayPauseNextAndPrevious) {
   EXPECT_EQ(itunes("prev"), nowPlaying(2));
 }
 
-// The state without its shuffle field: mpv-mpris 0.7.1 reports Shuffle wrongly.
+// The state's volume, repeat and muted fields, without shuffle: mpv-mpris 0.7.1 reports
+// Shuffle wrongly.
 QString volumeAndRepeat(const QString& state) {
   const QStringList fields = state.split("%@");
-  return fields.value(1) + " " + fields.value(3);
+  return fields.value(1) + " " + fields.value(3) + " " + fields.value(4);
 }
 
 TEST_F(MpvPlayerTest, VolumeMuteAndRepeat) {
   EXPECT_EQ(itunes("voldown"), "Volume 90");
   EXPECT_EQ(itunes("mute"), "Volume 90, muted");
-  EXPECT_EQ(volumeAndRepeat(itunes("state")), "0 off");
+  EXPECT_EQ(volumeAndRepeat(itunes("state")), "90 off true") << "muted, the level unmuting restores";
   EXPECT_EQ(itunes("mute"), "Volume 90");
   EXPECT_EQ(run("plcontrol", {"repeat", "one"}), "Repeat one");
-  EXPECT_EQ(volumeAndRepeat(itunes("state")), "90 one");
+  EXPECT_EQ(volumeAndRepeat(itunes("state")), "90 one false");
   EXPECT_EQ(run("plcontrol", {"repeat", "all"}), "Repeat all");
-  EXPECT_EQ(volumeAndRepeat(itunes("state")), "90 all");
+  EXPECT_EQ(volumeAndRepeat(itunes("state")), "90 all false");
   EXPECT_EQ(run("plcontrol", {"repeat", "off"}), "Repeat off");
-  EXPECT_EQ(volumeAndRepeat(itunes("state")), "90 off");
+  EXPECT_EQ(volumeAndRepeat(itunes("state")), "90 off false");
 }
 
 TEST_F(MpvPlayerTest, WhatMpvLacksIsAMessage) {

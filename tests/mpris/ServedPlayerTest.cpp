@@ -59,5 +59,18 @@ TEST_F(ServedPlayerTest, FindsPlayersThatComeAndGoBetweenCalls) {
   EXPECT_EQ(call({"itunes", "show", "x", "x", "itunes"}), kNotPlaying);
 }
 
+TEST_F(ServedPlayerTest, FindsThePlayerAgainAfterTheSessionBusRestarted) {
+  const QString playing = "Ana Lua%@Mar Aberto%@Costa%@Fado%@2009%@1:07 / 3:42%@Fake Player%@%@%@";
+  startFake("fake");
+  EXPECT_EQ(call({"itunes", "show", "x", "x", "itunes"}), playing);
+  restartBus();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(call({"itunes", "show", "x", "x", "itunes"}), kNotPlaying) << "the player went with the old bus";
+  startFake("fake");
+  EXPECT_EQ(call({"itunes", "show", "x", "x", "itunes"}), playing) << "found on the new bus";
+  EXPECT_EQ(call({"plcontrol", "repeat", "one"}), "Repeat one");
+  EXPECT_EQ(fakeLog("fake"), QStringList{"Set LoopStatus Track"});
+}
+
 }  // namespace
 }  // namespace mpristest

@@ -61,7 +61,11 @@ class WebRemoteMpvTest : public WebRemoteFixture, public MprisSandbox {
                   m);
     });
   }
-  QString state() const { return itunes("state"); }
+  // Asked with Quaverly's data folder, so the script shares the served player's memory of a mute.
+  QString state() {
+    dataFolder = paths::dataFolder();
+    return itunes("state");
+  }
 
   MpvProcess mpv;
 };
@@ -80,11 +84,12 @@ TEST_F(WebRemoteMpvTest, NowPlayingTransportAndTheCoverBesideTheSongs) {
 TEST_F(WebRemoteMpvTest, VolumeAndRepeatRoutesReachMpv) {
   const struct {
     const char* route;
-    const char* volume;
-  } steps[] = {{"/voldown", "90"}, {"/mute", "0"}, {"/mute", "90"}, {"/volup/", "100"}};
+    const char* volumeAndMuted;
+  } steps[] = {{"/voldown", "90%@false"}, {"/mute", "90%@true"}, {"/mute", "90%@false"}, {"/volup/", "100%@false"}};
   for (const auto& step : steps) {
     expectSong(get(step.route), 1);
-    EXPECT_EQ(state().section("%@", 1, 1), step.volume) << step.route;
+    const QString st = state();
+    EXPECT_EQ(st.section("%@", 1, 1) + "%@" + st.section("%@", 4, 4), step.volumeAndMuted) << step.route;
   }
   const struct {
     const char* route;
