@@ -22,6 +22,11 @@ class MpvPlayerTest : public BusSandbox {
     return "Ana Lua%@Song " + QString::number(song) + "%@Costa%@Fado%@2009%@0:00 / 0:30%@mpv%@%@wbfittemp.jpg%@";
   }
 
+  // mpv takes a command at once but reports its new playback status a moment later.
+  bool stateBecomes(const QString& status) {
+    return qvtest::waitUntil([&] { return itunes("state").startsWith(status + "%@"); });
+  }
+
   MpvProcess mpv_;
 };
 
@@ -32,9 +37,9 @@ TEST_F(MpvPlayerTest, NowPlayingWithEveryFieldAndTheCoverBesideTheSongs) {
 
 TEST_F(MpvPlayerTest, PlayPauseNextAndPrevious) {
   itunes("playpause");
-  EXPECT_TRUE(itunes("state").startsWith("playing%@"));
+  EXPECT_TRUE(stateBecomes("playing")) << itunes("state").toStdString();
   itunes("playpause");
-  EXPECT_TRUE(itunes("state").startsWith("paused%@"));
+  EXPECT_TRUE(stateBecomes("paused")) << itunes("state").toStdString();
   EXPECT_EQ(itunes("next"), nowPlaying(2));
   EXPECT_EQ(itunes("next"), nowPlaying(3));
   EXPECT_EQ(itunes("prev"), nowPlaying(2));
