@@ -117,7 +117,13 @@ void ListeningSocket::accept() {
     c->idleTimer->start(idleTimeoutMs_);
     eventConnectedAt_ = c->connectedAt;
     emit Connected();
-    if (socket->bytesAvailable() > 0) onReadyRead(c);
+    // A client sends its request right after connecting, so it is usually here already:
+    // read it in this turn of the loop instead of the next one, which may first run a
+    // slice of background work (the search-results builder) or the window's catch-up.
+    if (socket->bytesAvailable() > 0)
+      onReadyRead(c);
+    else
+      socket->waitForReadyRead(0);  // a non-blocking look; emits readyRead when there is data
   }
 }
 
