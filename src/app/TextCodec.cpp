@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 
 namespace text {
@@ -41,15 +42,35 @@ QString escaped(const QString& value) {
 }  // namespace
 
 QByteArray toPageEncoding(const QString& page) {
-  QByteArray out;
-  out.reserve(page.size());
-  for (char32_t c : page.toUcs4()) {
+  // Every page goes through here: write into a sized buffer and walk the UTF-16 units
+  // directly, joining surrogate pairs ourselves, rather than through a UCS-4 copy.
+  QByteArray out(page.size(), Qt::Uninitialized);
+  char* next = out.data();
+  const QChar* const end = page.constEnd();
+  for (const QChar* p = page.constBegin(); p != end; ++p) {
+    char32_t c = p->unicode();
+    if (c < 0x80) {
+      *next++ = char(c);
+      continue;
+    }
+    if (QChar::isSurrogate(c)) {  // a lone half stands for U+FFFD, as in a UCS-4 copy
+      if (QChar::isHighSurrogate(c) && p + 1 != end && p[1].isLowSurrogate())
+        c = QChar::surrogateToUcs4(char16_t(c), (++p)->unicode());
+      else
+        c = QChar::ReplacementCharacter;
+    }
     const int b = encodeChar(c);
-    if (b >= 0)
-      out += char(b);
-    else
-      out += "&#" + QByteArray::number(uint(c)) + ';';
+    if (b >= 0) {
+      *next++ = char(b);
+      continue;
+    }
+    // A numeric reference is longer than the unit it stands for: grow, keeping our place.
+    const QByteArray reference = "&#" + QByteArray::number(uint(c)) + ';';
+    const qsizetype done = next - out.data();
+    out.resize(done + reference.size() + (end - p - 1));
+    next = std::copy(reference.begin(), reference.end(), out.data() + done);
   }
+  out.truncate(next - out.data());
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <utility>
 
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
@@ -12,19 +13,35 @@
 
 namespace {
 
-QProcessEnvironment scriptEnvironment() {
-  static const QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
-  QProcessEnvironment env = base;
-  env.insert("QUAVERLY_LIBRARY", modMain.itunesfile);
-  env.insert("QUAVERLY_TEMP", paths::tempItemsFolder());
-  env.insert("QUAVERLY_DATA", paths::dataFolder());
+// The variables the scripts get besides those Quaverly was started with.
+QList<std::pair<QString, QString>> playerVariables() {
+  QList<std::pair<QString, QString>> vars = {{"QUAVERLY_LIBRARY", modMain.itunesfile},
+                                             {"QUAVERLY_TEMP", paths::tempItemsFolder()},
+                                             {"QUAVERLY_DATA", paths::dataFolder()}};
   // Where MPD is, for the MPD player (libmpdclient reads MPD_HOST and MPD_PORT itself);
   // what is not set leaves the variables Quaverly was started with.
-  if (!modMain.mpdHost.trimmed().isEmpty()) env.insert("MPD_HOST", modMain.mpdHost.trimmed());
-  if (modMain.mpdPort > 0) env.insert("MPD_PORT", QString::number(modMain.mpdPort));
-  if (!modMain.mpdPassword.isEmpty()) env.insert("MPD_PASSWORD", modMain.mpdPassword);
+  if (!modMain.mpdHost.trimmed().isEmpty()) vars.append({"MPD_HOST", modMain.mpdHost.trimmed()});
+  if (modMain.mpdPort > 0) vars.append({"MPD_PORT", QString::number(modMain.mpdPort)});
+  if (!modMain.mpdPassword.isEmpty()) vars.append({"MPD_PASSWORD", modMain.mpdPassword});
   // Which desktop player, for the MPRIS player.
-  if (!modMain.mprisPlayer.trimmed().isEmpty()) env.insert("QUAVERLY_MPRIS_PLAYER", modMain.mprisPlayer.trimmed());
+  if (!modMain.mprisPlayer.trimmed().isEmpty())
+    vars.append({"QUAVERLY_MPRIS_PLAYER", modMain.mprisPlayer.trimmed()});
+  return vars;
+}
+
+// Built again only when one of our variables changed: every player call asks for it,
+// and a copy of the whole environment per call showed in the request profile. The
+// unchanged environment is the same shared object, so comparing it is cheap.
+QProcessEnvironment scriptEnvironment() {
+  static const QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+  static QList<std::pair<QString, QString>> lastVars;
+  static QProcessEnvironment env = base;
+  QList<std::pair<QString, QString>> vars = playerVariables();
+  if (vars != lastVars) {
+    env = base;
+    for (const auto& [name, value] : vars) env.insert(name, value);
+    lastVars = std::move(vars);
+  }
   return env;
 }
 

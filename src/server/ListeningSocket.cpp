@@ -100,6 +100,9 @@ void ListeningSocket::accept() {
     auto owned = std::make_unique<Connection>();
     Connection* c = owned.get();
     c->socket = socket;
+    // A response may be written in more than one piece; the client should not wait for
+    // its acknowledgement of one before the next is sent.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     c->connectedAt = QDateTime::currentMSecsSinceEpoch();
     c->quietFor.start();
     c->idleTimer = new QTimer(socket);
@@ -114,7 +117,13 @@ void ListeningSocket::accept() {
     c->idleTimer->start(idleTimeoutMs_);
     eventConnectedAt_ = c->connectedAt;
     emit Connected();
-    if (socket->bytesAvailable() > 0) onReadyRead(c);
+    // A client sends its request right after connecting, so it is usually here already:
+    // read it in this turn of the loop instead of the next one, which may first run a
+    // slice of background work (the search-results builder) or the window's catch-up.
+    if (socket->bytesAvailable() > 0)
+      onReadyRead(c);
+    else
+      socket->waitForReadyRead(0);  // a non-blocking look; emits readyRead when there is data
   }
 }
 
@@ -172,9 +181,13 @@ void ListeningSocket::serveNext() {
   QTcpSocket* socket = c->socket;
   const bool ok = handler_ ? handler_(c->request) : false;
   if (serving_ != c) return;  // closed or lost meanwhile
+  // Send at once rather than when the loop next polls the socket, after whatever other
+  // work is queued (timers, the window's catch-up): the client is waiting for these
+  // bytes. A send that completes here runs its send-complete steps here too.
+  socket->flush();  // may find the connection gone, and forget it
+  if (serving_ != c) return;
   if (!ok) {
-    socket->flush();  // may find the connection gone, and forget it
-    if (serving_ == c) drop(c, {});
+    drop(c, {});
     return;
   }
   if (socket->bytesToWrite() > 0)

@@ -64,8 +64,9 @@ class ListeningSocket : public QObject {
   // For the handler, during a request: the connection being served.
   void Write(const QByteArray& bytes);
   QString RemoteAddress() const;
-  // When the connection that the last Connected or Error signal was about connected.
-  QDateTime connectedAt() const { return QDateTime::fromMSecsSinceEpoch(eventConnectedAt_); }
+  // When the connection that the last Connected or Error signal was about connected; in
+  // UTC, which needs no time zone lookup (only the session's length is taken from it).
+  QDateTime connectedAt() const { return QDateTime::fromMSecsSinceEpoch(eventConnectedAt_, Qt::UTC); }
 
  signals:
   void Connected();

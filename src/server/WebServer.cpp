@@ -107,7 +107,7 @@ void WebServer::TCPSocket1_Error(int code) {
   if (code == ListeningSocket::kConnectionLost) {
     // Several clients may be connected: the session is that of the one lost.
     connStartTime = TCPSocket1.connectedAt();
-    connEndTime = QDateTime::currentDateTime();
+    connEndTime = QDateTime::currentDateTimeUtc();
     connTime = double(connEndTime.toSecsSinceEpoch() - connStartTime.toSecsSinceEpoch());
     Status("Disconnected.  Session time " + QString::number(qint64(connTime)) + " seconds");
   } else {

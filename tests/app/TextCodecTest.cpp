@@ -24,7 +24,12 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"Latin1", QString::fromUtf8("Caf\u00e9 M\u00e9lancolie"), "Caf\xe9 M\xe9lancolie"},
         PageCase{"Windows1252Extras", QString::fromUtf8("d\u2019automne \u20ac \u2014"), "d\x92" "automne \x80 \x97"},
         PageCase{"CjkAsReference", QString::fromUtf8("\u591c\u660e\u3051"), "&#22812;&#26126;&#12369;"},
-        PageCase{"OutsideBasicPlane", QString::fromUtf8("\U0001F3B5"), "&#127925;"}),
+        PageCase{"OutsideBasicPlane", QString::fromUtf8("\U0001F3B5"), "&#127925;"},
+        PageCase{"ReferencesAmongPlainText", QString::fromUtf8("a\u591cb\U0001F3B5c\u00e9"), "a&#22812;b&#127925;c\xe9"},
+        PageCase{"LoneHighSurrogate", QString::fromUtf16(u"a\xD83C" u"b"), "a&#65533;b"},
+        PageCase{"LoneLowSurrogate", QString::fromUtf16(u"\xDFB5"), "&#65533;"},
+        PageCase{"HighSurrogateAtEnd", QString::fromUtf16(u"x\xD83C"), "x&#65533;"},
+        PageCase{"Empty", QString(), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RequestEncodingTest, EveryByteMapsToOneCharacterAndBack) {
