@@ -108,7 +108,8 @@ void WebServer::TCPSocket1_Error(int code) {
     // Several clients may be connected: the session is that of the one lost.
     connStartTime = TCPSocket1.connectedAt();
     connEndTime = QDateTime::currentDateTimeUtc();
-    connTime = double(connEndTime.toSecsSinceEpoch() - connStartTime.toSecsSinceEpoch());
+    // Whole seconds elapsed: a 5 ms session that crosses a second's boundary is 0, not 1.
+    connTime = double(connStartTime.msecsTo(connEndTime) / 1000);
     Status("Disconnected.  Session time " + QString::number(qint64(connTime)) + " seconds");
   } else {
     Status("Error " + QString::number(code));
