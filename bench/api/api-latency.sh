@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The JSON API as the phone app uses it, against the real quaverly binary (window drawn
+# offscreen, built-in player, track database on), one request per connection:
+#  1. GET /api/v1/state beside GET /show in the same run, on the demo library, and
+#     their ratio: state asks the player three things (show, state, currentsongid);
+#  2. search as you type at 100,000 tracks: /api/v1/search for the prefixes a visitor
+#     types ("r", "ra", "rai", "rain") against a generated library
+#     (tools/genlibrary.py --tracks 100000), beside /show in the same run.
+#
+#   bench/api/api-latency.sh [build folder, default build] [requests per target, default 200]
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+count=${2:-200}
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../quaverly-run.sh"
+trap stop_started EXIT
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+echo "== state and /show, demo library"
+port=$(free_port)
+start_quaverly "$build/quaverly" "$port" 0
+"$here/latency.py" "$port" "$count" /show /api/v1/state | tee "$QV_ROOT/state.txt"
+python3 - "$QV_ROOT/state.txt" <<'PY'
+import re, sys
+medians = [float(re.search(r"median +([0-9.]+)", line).group(1)) for line in open(sys.argv[1])]
+print("state / show (medians): %.2f" % (medians[1] / medians[0]))
+PY
+stop_started
+
+echo "== search as you type, 100,000 tracks"
+port=$(free_port)
+QV_ROOT="$(mktemp -d)"
+library="$QV_ROOT/library.xml"
+python3 "$BENCH_REPO/tools/genlibrary.py" --tracks 100000 --seed 7 -o "$library"
+"$BENCH_REPO/tools/demo-profile.sh" "$QV_ROOT" "$port"
+python3 - "$QV_ROOT/config/Quaverly/Quaverly.plist" "$library" <<'PY'
+import re, sys
+path, library = sys.argv[1], sys.argv[2]
+text = open(path, encoding="utf-8").read()
+text = re.sub(r"(<key>iTunesFile</key>\s*<string>)[^<]*(</string>)", lambda m: m.group(1) + library + m.group(2), text)
+open(path, "w", encoding="utf-8").write(text)
+PY
+XDG_CONFIG_HOME="$QV_ROOT/config" XDG_DATA_HOME="$QV_ROOT/data" XDG_RUNTIME_DIR="$QV_ROOT/runtime" \
+  TMPDIR="$QV_ROOT" HOME="$QV_ROOT/home" QT_QPA_PLATFORM=offscreen taskset -c 0 "$build/quaverly" \
+  >"$QV_ROOT/quaverly.log" 2>&1 &
+STARTED_PIDS+=("$!")
+wait_for_port "$port"
+for _ in $(seq 1 1200); do
+  grep -q "Database update complete" "$QV_ROOT/quaverly.log" && break
+  sleep 0.25
+done
+grep -q "Database update complete" "$QV_ROOT/quaverly.log" || { echo "the import did not finish" >&2; exit 1; }
+sleep 1
+"$here/latency.py" "$port" "$count" /show "/api/v1/search?q=r" "/api/v1/search?q=ra" "/api/v1/search?q=rai" \
+  "/api/v1/search?q=rain" | tee "$QV_ROOT/search.txt"
+python3 - "$QV_ROOT/search.txt" <<'PY'
+import re, sys
+lines = open(sys.argv[1]).read().splitlines()
+medians = [float(re.search(r"median +([0-9.]+)", line).group(1)) for line in lines]
+for line, median in zip(lines[1:], medians[1:]):
+    print("%s / show (medians): %.1f" % (line.split()[0], median / medians[0]))
+PY
