@@ -29,28 +29,11 @@ stop_started
 
 echo "== search as you type, 100,000 tracks"
 port=$(free_port)
-QV_ROOT="$(mktemp -d)"
-library="$QV_ROOT/library.xml"
-python3 "$BENCH_REPO/tools/genlibrary.py" --tracks 100000 --seed 7 -o "$library"
-"$BENCH_REPO/tools/demo-profile.sh" "$QV_ROOT" "$port"
-python3 - "$QV_ROOT/config/Quaverly/Quaverly.plist" "$library" <<'PY'
-import re, sys
-path, library = sys.argv[1], sys.argv[2]
-text = open(path, encoding="utf-8").read()
-text = re.sub(r"(<key>iTunesFile</key>\s*<string>)[^<]*(</string>)", lambda m: m.group(1) + library + m.group(2), text)
-open(path, "w", encoding="utf-8").write(text)
-PY
-XDG_CONFIG_HOME="$QV_ROOT/config" XDG_DATA_HOME="$QV_ROOT/data" XDG_RUNTIME_DIR="$QV_ROOT/runtime" \
-  TMPDIR="$QV_ROOT" HOME="$QV_ROOT/home" QT_QPA_PLATFORM=offscreen taskset -c 0 "$build/quaverly" \
-  >"$QV_ROOT/quaverly.log" 2>&1 &
-STARTED_PIDS+=("$!")
-wait_for_port "$port"
-for _ in $(seq 1 1200); do
-  grep -q "Database update complete" "$QV_ROOT/quaverly.log" && break
-  sleep 0.25
-done
+library_dir="$(mktemp -d)"
+trap 'stop_started; rm -rf "$library_dir"' EXIT
+python3 "$BENCH_REPO/tools/genlibrary.py" --tracks 100000 --seed 7 -o "$library_dir/library.xml"
+start_quaverly "$build/quaverly" "$port" 0 "$library_dir/library.xml"
 grep -q "Database update complete" "$QV_ROOT/quaverly.log" || { echo "the import did not finish" >&2; exit 1; }
-sleep 1
 "$here/latency.py" "$port" "$count" /show "/api/v1/search?q=r" "/api/v1/search?q=ra" "/api/v1/search?q=rai" \
   "/api/v1/search?q=rain" | tee "$QV_ROOT/search.txt"
 python3 - "$QV_ROOT/search.txt" <<'PY'
