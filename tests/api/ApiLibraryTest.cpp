@@ -131,8 +131,16 @@ class ApiWithDatabase : public ApiFixture {
   }
 };
 
-TEST_F(ApiWithDatabase, StateSaysTheDatabaseIsLoaded) {
-  EXPECT_EQ(get("/api/v1/state").json()["database"], true);
+TEST_F(ApiWithDatabase, StateAndCommandsSayTheDatabaseIsLoaded) {
+  const QString stopped =
+      R"({"art":null,"database":true,"duration":null,"elapsed":null,"message":"Not playing.  Please click play/pause.",)"
+      R"("muted":false,"playlist":null,"repeat":"off","shuffle":false,"status":"stopped","track":null,"volume":%1})";
+  EXPECT_EQ(get("/api/v1/state").json(), doc(stopped.arg(50)));
+  EXPECT_EQ(post("/api/v1/volume", R"({"step": "up"})").json(), doc(stopped.arg(60)));
+  const QJsonObject next = post("/api/v1/next").json();
+  EXPECT_EQ(next["status"], "stopped");
+  EXPECT_EQ(post("/api/v1/play", R"({"playlist": "7", "track": "303"})").json()["track"].toObject()["title"],
+            "Rain Song");
 }
 
 TEST_F(ApiWithDatabase, PlaylistsFromTheDatabaseAfterThePlayersCds) {
