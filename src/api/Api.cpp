@@ -122,8 +122,6 @@ ApiResponse respond(const QByteArray& bytes, const QString& requestText, const Q
 
 }  // namespace
 
-bool isApiRequest(const QByteArray& request) { return isApiTarget(request); }
-
 QByteArray answer(const QByteArray& request, const QString& requestText, const QString& clientAddress, Gate& gate) {
   return respond(request, requestText, clientAddress, gate).bytes();
 }

@@ -18,9 +18,6 @@ class Gate {
   virtual Login logIn(const QString& password, const QString& clientAddress, QString& setCookie) = 0;
 };
 
-// Whether the request is one for the API (its target is under /api/).
-bool isApiRequest(const QByteArray& request);
-
 // The whole response to an API request.
 QByteArray answer(const QByteArray& request, const QString& requestText, const QString& clientAddress, Gate& gate);
 

@@ -69,7 +69,7 @@ std::optional<ApiRequest> parseRequest(const QByteArray& bytes) {
   return request;
 }
 
-bool isApiTarget(const QByteArray& bytes) {
+bool isApiRequest(const QByteArray& bytes) {
   const QByteArray target = requestTarget(bytes.left(bytes.indexOf('\n')));
   return target == "/api" || target.startsWith("/api/") || target.startsWith("/api?");
 }

@@ -23,9 +23,9 @@ struct ApiRequest {
 // Reads the request bytes; nothing when the request line is not "<method> <target> ...".
 std::optional<ApiRequest> parseRequest(const QByteArray& bytes);
 
-// Whether the request line's target is under /api/ (the host check answers those in
-// JSON).
-bool isApiTarget(const QByteArray& bytes);
+// Whether the request line's target is under /api/: the API answers it, refusals
+// included.
+bool isApiRequest(const QByteArray& bytes);
 
 // The prefix of every call.
 inline constexpr char kApiPrefix[] = "/api/v1/";

@@ -4,11 +4,11 @@
 #include <QStringList>
 #include <cmath>
 
+#include "api/PlayerCalls.h"
 #include "app/ModMain.h"
 #include "app/ServerWindowState.h"
 #include "app/TextCodec.h"
 #include "db/Queries.h"
-#include "api/PlayerCalls.h"
 #include "server/QsParms.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <exception>
 
+#include "api/ApiRequest.h"
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
 #include "app/Paths.h"

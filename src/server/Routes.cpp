@@ -2,11 +2,11 @@
 
 #include <QStringList>
 
+#include "api/PlayerCalls.h"
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
 #include "app/ServerWindowState.h"
 #include "app/TextCodec.h"
-#include "api/PlayerCalls.h"
 #include "pages/NowPlaying.h"
 #include "server/DatabaseRoutes.h"
 #include "server/QsParms.h"
