@@ -1,7 +1,7 @@
 # Sourced by the benchmark scripts: starts the real quaverly binary, its window drawn
 # offscreen, on a demo profile in a temporary folder, and stops what it started.
-#   start_quaverly BINARY PORT CPU   (sets QV_PID and QV_ROOT; QV_PLAYER names another
-#                                     player than the built-in one)
+#   start_quaverly BINARY PORT CPU [LIBRARY]   (sets QV_PID and QV_ROOT; QV_PLAYER names
+#                                               another player than the built-in one)
 #   wait_for_port PORT
 #   stop_started                     (stops every process started here, by its id)
 #   run_against_quaverly BINARY PORT COMMAND...
@@ -19,19 +19,33 @@ wait_for_port() {
   return 1
 }
 
+# set_profile_string PLIST KEY VALUE: the string value of KEY in the preferences file.
+set_profile_string() {
+  python3 - "$@" <<'PY'
+import re, sys
+path, key, value = sys.argv[1:4]
+text = open(path, encoding="utf-8").read()
+pattern = r"(<key>" + re.escape(key) + r"</key>\s*<string>)[^<]*(</string>)"
+open(path, "w", encoding="utf-8").write(re.sub(pattern, lambda m: m.group(1) + value + m.group(2), text))
+PY
+}
+
 start_quaverly() {
-  local binary="$1" port="$2" cpu="$3"
+  local binary="$1" port="$2" cpu="$3" library="${4:-}"
   QV_ROOT="$(mktemp -d)"
   "$BENCH_REPO/tools/demo-profile.sh" "$QV_ROOT" "$port"
-  sed -i "s|<string>builtin</string>|<string>${QV_PLAYER:-builtin}</string>|" "$QV_ROOT/config/Quaverly/Quaverly.plist"
+  set_profile_string "$QV_ROOT/config/Quaverly/Quaverly.plist" Player "${QV_PLAYER:-builtin}"
+  # Another library than the demo's, such as a generated large one.
+  if [ -n "$library" ]; then set_profile_string "$QV_ROOT/config/Quaverly/Quaverly.plist" iTunesFile "$library"; fi
   XDG_CONFIG_HOME="$QV_ROOT/config" XDG_DATA_HOME="$QV_ROOT/data" \
     XDG_RUNTIME_DIR="$QV_ROOT/runtime" TMPDIR="$QV_ROOT" HOME="$QV_ROOT/home" \
     QT_QPA_PLATFORM=offscreen taskset -c "$cpu" "$binary" >"$QV_ROOT/quaverly.log" 2>&1 &
   QV_PID=$!
   STARTED_PIDS+=("$QV_PID")
   wait_for_port "$port"
-  # Let the demo library's import finish before anything is measured.
-  for _ in $(seq 1 100); do
+  # Let the library's import finish before anything is measured (a large one takes a
+  # while).
+  for _ in $(seq 1 1200); do
     grep -q "Database update complete" "$QV_ROOT/quaverly.log" && break
     sleep 0.1
   done
