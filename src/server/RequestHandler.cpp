@@ -11,6 +11,7 @@
 #include "app/TextCodec.h"
 #include "pages/LoginAndControlBar.h"
 #include "pages/Pictures.h"
+#include "server/AppFiles.h"
 #include "server/HostCheck.h"
 #include "server/ListeningSocket.h"
 #include "server/LoginForm.h"
@@ -77,6 +78,7 @@ void RequestHandler::handle(const QByteArray& request) {
     write(page.header, page.body);
     return;
   }
+  if (const auto app = appfiles::respond(ctx.requestText)) return TCPSocket1.Write(*app);
   if (ctx.contains("GET /ilogo.gif")) {
     HandleImage("ilogo.gif");
     return;
