@@ -1,0 +1,293 @@
+// The phone app at /app/ on a phone-sized touch screen, driven as a person does, and
+// checked in the built-in player's own state.
+import { describe, it, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { useQuaverly } from '../support/suite.mjs';
+import { newPhonePage } from '../support/browser.mjs';
+import { trackBeside } from '../support/controls.mjs';
+import { library, playlistNamed, track, tracksWhere, searchFold } from '../support/library.mjs';
+
+// Waits until check() gives a value other than undefined, or fails with its last error.
+async function eventually(check, { timeoutMs = 5000, what = 'the condition' } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value !== undefined) return value;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) throw last ?? new Error(`${what} did not hold within ${timeoutMs} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+const text = (page, id) => page.locator('#' + id).textContent();
+
+// Waits until the app shows the track the player plays, and returns the player's state.
+async function showsPlayerTrack(page, server, timeoutMs = 5000) {
+  return eventually(async () => {
+    const state = await server.playerState();
+    const playing = track(state.track);
+    assert.equal(await text(page, 'title'), playing.name);
+    assert.equal(await text(page, 'artist'), playing.artist);
+    return state;
+  }, { timeoutMs });
+}
+
+const tab = (page, name) => page.getByRole('navigation').getByRole('link', { name, exact: true });
+
+async function openApp(suite) {
+  await suite.page.goto(suite.server.url + '/app/');
+  return showsPlayerTrack(suite.page, suite.server);
+}
+
+// The row of a list whose main line is the given text.
+const rowNamed = (scope, name) =>
+  scope.locator('li').filter({ has: scope.page().locator('.line').getByText(name, { exact: true }) });
+
+async function assertNoSideways(page, view) {
+  const { scrollWidth, innerWidth } = await page.evaluate(() => ({
+    scrollWidth: document.documentElement.scrollWidth,
+    innerWidth: window.innerWidth,
+  }));
+  assert.ok(scrollWidth <= innerWidth, `${view}: the page is ${scrollWidth} px wide in a ${innerWidth} px window`);
+}
+
+// Every button and link the accessibility tree shows has a name.
+async function assertNamedControls(page, view) {
+  const tree = await page.locator('body').ariaSnapshot();
+  const controls = tree.split('\n').filter((line) => /^\s*- (button|link)\b/.test(line));
+  assert.ok(controls.length > 0, `${view}: no controls in\n${tree}`);
+  const unnamed = controls.filter((line) => !/^\s*- (button|link) "[^"]+"/.test(line));
+  assert.deepEqual(unnamed, [], `${view}: controls without a name in\n${tree}`);
+}
+
+describe('phone app', () => {
+  const suite = useQuaverly({ style: 'normal' }, newPhonePage);
+  const page = () => suite.page;
+  before(() => openApp(suite));
+
+  it('shows the playing track of the built-in player', async () => {
+    const state = await openApp(suite);
+    assert.equal(await text(page(), 'album'), track(state.track).album);
+    const playPause = state.transport === 'playing' ? 'Pause' : 'Play';
+    assert.equal(await page().getByRole('button', { name: playPause, exact: true }).count(), 1);
+  });
+
+  it('Next changes the track within a second', async () => {
+    await tab(page(), 'Playing').tap();
+    const before = await showsPlayerTrack(page(), suite.server);
+    assert.equal(before.shuffle, '0');
+    const expected = track(trackBeside(before, +1));
+    await page().getByRole('button', { name: 'Next track' }).tap();
+    const after = await eventually(async () => {
+      assert.equal(await text(page(), 'title'), expected.name);
+      return suite.server.playerState();
+    }, { timeoutMs: 1000 });
+    assert.equal(after.track, expected.id);
+  });
+
+  it('the elapsed time moves between polls', async () => {
+    await tab(page(), 'Playing').tap();
+    const state = await suite.server.playerState();
+    if (state.transport !== 'playing') await page().getByRole('button', { name: 'Play' }).tap();
+    const first = await page().locator('#bar').getAttribute('aria-valuenow');
+    await eventually(async () => {
+      assert.notEqual(await page().locator('#bar').getAttribute('aria-valuenow'), first);
+      return true;
+    }, { timeoutMs: 3000 });
+  });
+
+  it('the volume slider sets the player\'s volume', async () => {
+    await tab(page(), 'Playing').tap();
+    const slider = page().getByRole('slider', { name: 'Volume' });
+    for (const fraction of [0.25, 0.75]) {
+      const box = await slider.boundingBox();
+      await page().touchscreen.tap(box.x + box.width * fraction, box.y + box.height / 2);
+      const shown = Number(await slider.inputValue());
+      assert.ok(Math.abs(shown - fraction * 100) <= 8, `the slider shows ${shown} after a tap at ${fraction}`);
+      await eventually(async () => {
+        assert.equal(Number((await suite.server.playerState()).volume), shown);
+        return true;
+      });
+    }
+  });
+
+  it('mute, shuffle and repeat change the player and show its state', async () => {
+    await tab(page(), 'Playing').tap();
+    const initial = await suite.server.playerState();
+    const mute = page().locator('#mute');
+    await mute.tap();
+    await eventually(async () => {
+      assert.equal((await suite.server.playerState()).muted, initial.muted === '1' ? '0' : '1');
+      assert.equal(await mute.getAttribute('aria-pressed'), initial.muted === '1' ? 'false' : 'true');
+      return true;
+    });
+    await mute.tap();
+
+    const shuffle = page().getByRole('button', { name: 'Shuffle' });
+    for (const [pressed, flag] of [['true', '1'], ['false', '0']]) {
+      await shuffle.tap();
+      await eventually(async () => {
+        assert.equal((await suite.server.playerState()).shuffle, flag);
+        assert.equal(await shuffle.getAttribute('aria-pressed'), pressed);
+        return true;
+      });
+    }
+
+    const repeat = page().locator('#repeat');
+    assert.equal(initial.repeat, 'off');
+    for (const mode of ['all', 'one', 'off']) {
+      await repeat.tap();
+      await eventually(async () => {
+        assert.equal((await suite.server.playerState()).repeat, mode);
+        assert.equal(await repeat.textContent(), `Repeat: ${mode}`);
+        return true;
+      });
+    }
+  });
+
+  it('search answers while typing, without Enter, and a tapped result plays', async () => {
+    await tab(page(), 'Search').tap();
+    const term = 'ferry';
+    const expected = tracksWhere((t) => searchFold(t.name).includes(term));
+    assert.ok(expected.length > 0);
+    const requests = [];
+    const noteSearch = (r) => { if (r.url().includes('/api/v1/search')) requests.push(r.url()); };
+    page().on('request', noteSearch);
+    await page().getByRole('searchbox').pressSequentially(term, { delay: 40 });
+    const results = page().locator('#search-tracks');
+    const chosen = expected[0];
+    await eventually(async () => {
+      assert.equal(await rowNamed(results, chosen.name).count(), 1);
+      return true;
+    });
+    page().off('request', noteSearch);
+    assert.ok(requests.length >= 1 && requests.length < term.length, `one request after typing stops: ${requests}`);
+    await rowNamed(results, chosen.name).getByRole('button').first().tap();
+    const state = await eventually(async () => {
+      const now = await suite.server.playerState();
+      assert.equal(now.track, chosen.id);
+      return now;
+    });
+    assert.equal(state.transport, 'playing');
+    await eventually(async () => {
+      assert.equal(await rowNamed(results, chosen.name).getAttribute('aria-current'), 'true');
+      return true;
+    });
+  });
+
+  it('search "Play all" plays what it found', async () => {
+    await tab(page(), 'Search').tap();
+    const box = page().getByRole('searchbox');
+    await box.fill('');
+    await box.pressSequentially('rain', { delay: 30 });
+    const expected = tracksWhere((t) => ['name', 'artist', 'album'].some((f) => searchFold(t[f]).includes('rain')));
+    await eventually(async () => {
+      assert.ok((await page().locator('#search-tracks li').count()) > 0);
+      return true;
+    });
+    await page().locator('#search-play').tap();
+    const state = await eventually(async () => {
+      const now = await suite.server.playerState();
+      assert.ok(expected.some((t) => t.id === now.track), `plays ${now.track}, a track found`);
+      assert.ok(!library.playlists.some((p) => p.id === now.playlist), 'from the results playlist');
+      return now;
+    }, { timeoutMs: 10_000 });
+    assert.equal(state.transport, 'playing');
+  });
+
+  it('a playlist opens to its tracks and "Play all" plays it', async () => {
+    const evening = playlistNamed('Evening Quiet');
+    await tab(page(), 'Playlists').tap();
+    await page().locator('#playlist-list').getByRole('button', { name: evening.name, exact: true }).tap();
+    const tracks = page().locator('#playlist-tracks');
+    await eventually(async () => {
+      assert.deepEqual(await tracks.locator('.line').allTextContents(), evening.trackIds.map((id) => track(id).name));
+      return true;
+    });
+    await page().getByRole('button', { name: `Play all: ${evening.name}` }).tap();
+    const state = await eventually(async () => {
+      const now = await suite.server.playerState();
+      assert.deepEqual([now.playlist, now.track], [evening.id, evening.trackIds[0]]);
+      return now;
+    });
+    assert.equal(state.transport, 'playing');
+    await eventually(async () => {
+      assert.deepEqual(await tracks.locator('li[aria-current="true"] .line').allTextContents(),
+        [track(evening.trackIds[0]).name]);
+      return true;
+    });
+  });
+
+  it('browses a genre to an artist and plays one of the tracks', async () => {
+    const chosen = [...library.tracks.values()].find((t) => t.genre && t.artist);
+    await tab(page(), 'Browse').tap();
+    await page().getByRole('button', { name: 'Genres', exact: true }).tap();
+    await page().locator('#browse-list').getByRole('button', { name: chosen.genre, exact: true }).tap();
+    await page().locator('#browse-list').getByRole('button', { name: chosen.artist, exact: true }).tap();
+    await rowNamed(page().locator('#browse-list'), chosen.name).getByRole('button').first().tap();
+    await eventually(async () => {
+      assert.equal((await suite.server.playerState()).track, chosen.id);
+      return true;
+    });
+  });
+
+  it('has no sideways scrolling and a name on every control, in every view', async () => {
+    const evening = playlistNamed('Evening Quiet');
+    const views = {
+      'now playing': () => tab(page(), 'Playing').tap(),
+      playlists: () => tab(page(), 'Playlists').tap(),
+      'a playlist': () => page().locator('#playlist-list').getByRole('button', { name: evening.name, exact: true }).tap(),
+      'search results': async () => {
+        await tab(page(), 'Search').tap();
+        await page().getByRole('searchbox').fill('a');
+        await page().locator('#search-tracks li').first().waitFor();
+      },
+      browse: () => tab(page(), 'Browse').tap(),
+      'all artists': async () => {
+        await page().getByRole('button', { name: 'All artists', exact: true }).tap();
+        await page().locator('#browse-list li').first().waitFor();
+      },
+    };
+    for (const [view, show] of Object.entries(views)) {
+      await show();
+      await page().waitForTimeout(200);
+      await assertNoSideways(page(), view);
+      await assertNamedControls(page(), view);
+    }
+  });
+});
+
+describe('phone app with a password', () => {
+  const suite = useQuaverly({ style: 'normal', password: 'Secret' }, newPhonePage);
+  const page = () => suite.page;
+
+  it('asks for the password, refuses a wrong one, then works', async () => {
+    await page().goto(suite.server.url + '/app/');
+    const password = page().getByLabel('Password');
+    await password.waitFor();
+    assert.equal(await page().locator('#now').isVisible(), false);
+    await assertNoSideways(page(), 'login');
+    await assertNamedControls(page(), 'login');
+
+    await password.fill('wrong');
+    await page().getByRole('button', { name: 'Log in' }).tap();
+    await eventually(async () => {
+      assert.equal(await page().getByRole('alert').textContent(), 'Wrong password.');
+      return true;
+    });
+
+    await password.fill('Secret');
+    await page().getByRole('button', { name: 'Log in' }).tap();
+    await showsPlayerTrack(page(), suite.server);
+    const before = await suite.server.playerState();
+    await page().getByRole('button', { name: 'Next track' }).tap();
+    await eventually(async () => {
+      assert.equal((await suite.server.playerState()).track, trackBeside(before, +1));
+      return true;
+    });
+  });
+});
