@@ -92,7 +92,7 @@ describe('phone app', () => {
   it('the elapsed time moves between polls', async () => {
     await tab(page(), 'Playing').tap();
     const state = await suite.server.playerState();
-    if (state.transport !== 'playing') await page().getByRole('button', { name: 'Play' }).tap();
+    if (state.transport !== 'playing') await page().getByRole('button', { name: 'Play', exact: true }).tap();
     const first = await page().locator('#bar').getAttribute('aria-valuenow');
     await eventually(async () => {
       assert.notEqual(await page().locator('#bar').getAttribute('aria-valuenow'), first);
@@ -246,7 +246,11 @@ describe('phone app', () => {
         await page().getByRole('searchbox').fill('a');
         await page().locator('#search-tracks li').first().waitFor();
       },
-      browse: () => tab(page(), 'Browse').tap(),
+      browse: async () => {
+        await tab(page(), 'Browse').tap();
+        const back = page().getByRole('button', { name: 'Back', exact: true });
+        while (await back.isVisible()) await back.tap();
+      },
       'all artists': async () => {
         await page().getByRole('button', { name: 'All artists', exact: true }).tap();
         await page().locator('#browse-list li').first().waitFor();
