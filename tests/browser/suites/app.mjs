@@ -64,6 +64,16 @@ async function assertNamedControls(page, view) {
   assert.deepEqual(unnamed, [], `${view}: controls without a name in\n${tree}`);
 }
 
+// Every visible button, link and slider is at least 44 × 44 CSS pixels, a fingertip.
+async function assertTouchTargets(page, view) {
+  const small = await page.locator('button:visible, a:visible, input:visible').evaluateAll((controls) =>
+    controls
+      .map((c) => ({ name: c.getAttribute('aria-label') || c.textContent.trim() || c.id, box: c.getBoundingClientRect() }))
+      .filter(({ box }) => box.width < 44 || box.height < 44)
+      .map(({ name, box }) => `${name} ${box.width}x${box.height}`));
+  assert.deepEqual(small, [], `${view}: controls smaller than 44 x 44`);
+}
+
 describe('phone app', () => {
   const suite = useQuaverly({ style: 'normal' }, newPhonePage);
   const page = () => suite.page;
@@ -235,7 +245,7 @@ describe('phone app', () => {
     });
   });
 
-  it('has no sideways scrolling and a name on every control, in every view', async () => {
+  it('has no sideways scrolling, a name on every control and thumb-sized controls, in every view', async () => {
     const evening = playlistNamed('Evening Quiet');
     const views = {
       'now playing': () => tab(page(), 'Playing').tap(),
@@ -261,6 +271,7 @@ describe('phone app', () => {
       await page().waitForTimeout(200);
       await assertNoSideways(page(), view);
       await assertNamedControls(page(), view);
+      await assertTouchTargets(page(), view);
     }
   });
 });
@@ -276,6 +287,7 @@ describe('phone app with a password', () => {
     assert.equal(await page().locator('#now').isVisible(), false);
     await assertNoSideways(page(), 'login');
     await assertNamedControls(page(), 'login');
+    await assertTouchTargets(page(), 'login');
 
     await password.fill('wrong');
     await page().getByRole('button', { name: 'Log in' }).tap();
