@@ -127,7 +127,8 @@ std::string setVolume(Session& s, std::string_view text) {
   return volumeReply(s.state());
 }
 
-// Transport, volume, shuffle and repeat, each followed by the separator.
+// Transport, volume, shuffle, repeat and muted, each followed by the separator. While
+// muted the volume is the level unmuting restores: muting leaves it as it is.
 std::string stateReply(Session& s) {
   if (s.state().transport != Transport::Stopped) settle(s);  // a track may have ended meanwhile
   const PlayerState& st = s.state();
@@ -136,7 +137,8 @@ std::string stateReply(Session& s) {
   std::string out;
   for (const std::string& field : {std::string(kTransport[static_cast<int>(st.transport)]), std::to_string(st.volume),
                                    std::string(st.shuffle ? "true" : "false"),
-                                   std::string(kRepeat[static_cast<int>(st.repeat)])}) {
+                                   std::string(kRepeat[static_cast<int>(st.repeat)]),
+                                   std::string(st.muted ? "true" : "false")}) {
     out += field;
     out += kSeparator;
   }

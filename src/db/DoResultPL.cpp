@@ -36,8 +36,10 @@ void stopRunningBuilder() {
 
 }  // namespace
 
-DoResultPL::DoResultPL()
-    : tracks_(modMain.TrackArray), trackCount_(modMain.TrackCount), idb_(modMain.idb) {}
+DoResultPL::DoResultPL() : DoResultPL(modMain.TrackArray, modMain.TrackCount) {}
+
+DoResultPL::DoResultPL(TrackIds tracks, qsizetype count)
+    : tracks_(std::move(tracks)), trackCount_(count), idb_(modMain.idb) {}
 
 std::shared_ptr<BetterSQLiteDatabase> DoResultPL::connection() const {
   std::shared_ptr<BetterSQLiteDatabase> started = idb_.lock();
@@ -90,14 +92,33 @@ void DoResultPL::commit() {
   if (const std::shared_ptr<BetterSQLiteDatabase> idb = connection()) idb->exec(QStringLiteral("COMMIT"));
 }
 
+QString DoResultPL::createPlaylist() {
+  const QString id = qvresults({"createplaylist", "x"});
+  if (id.isEmpty())
+    status("Could not create Quaverly Search Results playlist: the player gave no ID", true);
+  else
+    status("Quaverly Search Results playlist created with ID:" + id, true);
+  return id;
+}
+
+void DoResultPL::addTrack(const QString& track, const QString& playlistId) {
+  qvresults({"addtoplaylist", track});
+  execute("Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)", {track, playlistId});
+  ++added_;
+  if (inTransaction_ && transactionAge_.elapsed() > kCommitEveryMs) {
+    commit();
+    begin();
+  }
+}
+
+void DoResultPL::logAdded() const {
+  status("Added " + QString::number(added_) + " results to Quaverly Search Results playlist", true);
+}
+
 coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   DoResultPL& job = *self;
-  const QString id = qvresults({"createplaylist", "x"});
-  if (id.isEmpty()) {
-    status("Could not create Quaverly Search Results playlist: the player gave no ID", true);
-    co_return;
-  }
-  status("Quaverly Search Results playlist created with ID:" + id, true);
+  const QString id = job.createPlaylist();
+  if (id.isEmpty()) co_return;
   // The rows go in transactions of up to kCommitEveryMs: a commit waits for the disk
   // (tens of milliseconds), which once per track made a build take minutes and once per
   // turn of the loop would hold up every page meanwhile. A newer search that stops this
@@ -114,13 +135,7 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
     // Fewer than counted: the library was imported or reloaded meanwhile.
     if (read.isEmpty()) break;
     for (const QString& track : read) {
-      qvresults({"addtoplaylist", track});
-      job.execute("Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)", {track, id});
-      ++job.added_;
-      if (job.inTransaction_ && job.transactionAge_.elapsed() > kCommitEveryMs) {
-        job.commit();
-        job.begin();
-      }
+      job.addTrack(track, id);
       // Short slices: a page takes several turns of the loop (connect, read, send, close),
       // and each of them waits for the slice that is running.
       if (slice.nsecsElapsed() > kSliceNs) {
@@ -130,7 +145,19 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
     }
   }
   job.commit();
-  status("Added " + QString::number(job.added_) + " results to Quaverly Search Results playlist", true);
+  job.logAdded();
+}
+
+bool DoResultPL::runNow() {
+  const QString id = createPlaylist();
+  if (id.isEmpty()) return false;
+  begin();
+  DBQueryClearResults();
+  execute("Insert into PlayLists (Name,PlayListID) Values  ('Quaverly Search Results',?)", {id});
+  for (const QString& track : QStringList(tracks_)) addTrack(track, id);
+  commit();
+  logAdded();
+  return true;
 }
 
 void startResultPlaylist() {
@@ -143,6 +170,14 @@ void startResultPlaylist() {
   latestJob() = builder;
   status("Creating Quaverly Search Results playlist", true);
   latestBuilder() = coop::startDetached(DoResultPL::Run(std::move(builder)));
+}
+
+bool fillResultPlaylistNow(const QStringList& trackIds) {
+  stopRunningBuilder();
+  TrackIds tracks;
+  for (const QString& id : trackIds) tracks.append(id);
+  DoResultPL job(std::move(tracks), trackIds.size());
+  return job.runNow();
 }
 
 QPointer<coop::Thread> ResultPL() { return latestBuilder(); }

@@ -25,6 +25,8 @@ class DoResultPL {
   // Takes a copy of the search's track ids (or of the search that reads them): a new
   // search cannot change them mid-run.
   DoResultPL();
+  // The builder for these tracks.
+  DoResultPL(TrackIds tracks, qsizetype count);
 
   // The thread body; the builder stays alive as long as its body runs.
   static coop::Task Run(std::shared_ptr<DoResultPL> self);
@@ -36,6 +38,9 @@ class DoResultPL {
   qsizetype trackCount() const { return trackCount_; }
   // Commits the rows added so far, when a transaction holds them.
   void commit();
+  // The whole build at once, without turns of the event loop; false when the player
+  // gave no playlist id.
+  bool runNow();
 
  private:
   // The query connection this builder started with, still open: the database half is
@@ -44,6 +49,11 @@ class DoResultPL {
   void execute(const QString& sql, const QVariantList& values) const;
   // Opens a transaction on that connection (see commit()).
   void begin();
+  // The player's new, empty results playlist (logged), or empty when it gave none.
+  QString createPlaylist();
+  // One track into the player's playlist and the database's copy of it.
+  void addTrack(const QString& track, const QString& playlistId);
+  void logAdded() const;
 
   TrackIds tracks_;
   qsizetype trackCount_;
@@ -57,6 +67,10 @@ class DoResultPL {
 // one and the setting allows it. A builder still running stops at its next yield, with a
 // log line.
 void startResultPlaylist();
+
+// Fills the search-results playlist with these tracks before returning, stopping a
+// builder that still runs; false when the player gave no playlist id.
+bool fillResultPlaylistNow(const QStringList& trackIds);
 
 // The most recently started builder while it runs.
 QPointer<coop::Thread> ResultPL();

@@ -6,6 +6,7 @@
 #include "app/ModMain.h"
 #include "app/ServerWindowState.h"
 #include "db/BetterSQLiteDatabase.h"
+#include "db/LibraryRows.h"
 #include "db/SQLiteQueryResultHandler.h"
 #include "db/SearchFold.h"
 #include "db/SearchIndex.h"
@@ -20,13 +21,6 @@ void runQuery(const char* type, const QString& sql, const QVariantList& values =
     return;
   }
   modMain.idb->SQLExecuteWithHandler(sql, std::make_shared<SQLiteQueryResultHandler>(), values);
-}
-
-// Ids are numbers; anything else binds NULL, which matches no row.
-QVariant idValue(const QString& id) {
-  bool ok = false;
-  const qint64 number = id.trimmed().toLongLong(&ok);
-  return ok ? QVariant(number) : QVariant();
 }
 
 QString pagingSuffix() {
@@ -51,25 +45,6 @@ QString resultOrNoMatch(const QString& trailer) {
 
 const char kSearchColumns[] = "SELECT tracks.artist, tracks.name, tracks.trackid FROM tracks";
 
-QString trackColumn(db::SearchField field) {
-  switch (field) {
-    case db::SearchField::Artist: return QStringLiteral("artist");
-    case db::SearchField::Album: return QStringLiteral("album");
-    case db::SearchField::Genre: return QStringLiteral("genre");
-    case db::SearchField::Name: break;
-  }
-  return QStringLiteral("name");
-}
-
-// Without the search index: fold every track's field and sort the matches.
-db::SearchStatement scanSearch(db::SearchField field, const QString& folded, bool withAlbum) {
-  const QString select = withAlbum
-                             ? "SELECT tracks.artist, tracks.name, tracks.trackid, tracks.album FROM tracks"
-                             : kSearchColumns;
-  return {select + " where lower(tracks." + trackColumn(field) + ") like ? order by tracks.artist, tracks.name",
-          {"%" + folded + "%"}};
-}
-
 }  // namespace
 
 QString DBQueryListPlayLists() {
@@ -83,7 +58,7 @@ QString DBQueryListGenres() {
 }
 
 QString DBQueryShowPlayList(const QString& playlistId, const QString& currentTrackId) {
-  const QVariant id = idValue(playlistId);
+  const QVariant id = db::idValue(playlistId);
   runQuery("DBQueryGetPlayListName",
            "SELECT playlists.name FROM playlists WHERE playlists.playlistid = ?", {id});
   const QString name = takeResult();
@@ -110,7 +85,7 @@ QString DBQuerySearchTrack(const QString& term, const QString& type) {
   const char* queryType = withAlbum ? "DBQuerySearchTrackAlbum" : "DBQuerySearchTrack";
   const bool indexed = modMain.idb && modMain.idb->hasSearchIndex();
   const db::SearchStatement search =
-      indexed ? db::indexedSearch(field, folded, withAlbum) : scanSearch(field, folded, withAlbum);
+      indexed ? db::indexedSearch(field, folded, withAlbum) : db::plainSearch(field, folded, withAlbum);
   const bool pageOne = !modMain.queryparm2.isEmpty();
   const bool paged = modMain.blPageResults && modMain.dbLimit > 0;
   if (pageOne && paged && indexed) {
@@ -154,7 +129,7 @@ QString DBQueryBrowseArtist(const QString& artistId, bool byGenre) {
   modMain.queryparm1 = libraryId;
   QString sql = QString(kSearchColumns) +
                 ", artists where tracks.artist = artists.artistname and artists.artistid =?";
-  QVariantList values{idValue(artistId)};
+  QVariantList values{db::idValue(artistId)};
   if (byGenre) {
     sql += " and lower(tracks.genre) = ?";
     values << db::searchFold(modMain.savegenre);

@@ -8,7 +8,7 @@
 #include "app/ServerWindowState.h"
 #include "app/TextCodec.h"
 #include "db/Queries.h"
-#include "player/Scripts.h"
+#include "api/PlayerCalls.h"
 #include "server/QsParms.h"
 
 namespace {
@@ -124,7 +124,7 @@ void routeSearch(RequestContext& ctx) {
   setStartRecord(ctx);
   if (ctx.searchField.isEmpty()) ctx.searchField = QStringLiteral("name");
   if (!modMain.loadcomplete) {
-    ctx.replyText = itunes({"search", ctx.searchTerm, ctx.searchField, modMain.blNoQVSR ? "nopl" : "createpl"});
+    ctx.replyText = player::search(ctx.searchTerm, ctx.searchField, !modMain.blNoQVSR);
     return;
   }
   const bool pageOne = ctx.startPage == QLatin1String("1");
@@ -170,11 +170,11 @@ void routeDoBrowse(RequestContext& ctx) {
 }
 
 QString listPlaylistsFromDatabase() {
-  return itunes({"listpl", "x", "x", "cdonly"}) + DBQueryListPlayLists();
+  return player::listCdPlaylists() + DBQueryListPlayLists();
 }
 
 void showPlaylistFromDatabase(RequestContext& ctx) {
-  const QString playing = itunes({"currentsongid", "x", "x", "itunes"});
+  const QString playing = player::currentSongId();
   ctx.replyText = DBQueryShowPlayList(ctx.playlistId, playing);
 }
 

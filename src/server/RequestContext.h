@@ -28,6 +28,3 @@ struct RequestContext {
 struct RequestFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-// "usedb" while the track database is loaded, else "itunes".
-QString scriptMode();

@@ -72,13 +72,23 @@ void RequestHandler::handle(const QByteArray& request) {
   ctx.clientAddress = TCPSocket1.RemoteAddress();
   window1.isIE5 = ctx.contains("MSIE 5");
   ctx.timeStamp = QString::number(modMain.dtNow.toSecsSinceEpoch());
+  const bool forApi = api::isApiRequest(request);
   if (const auto refusal = hostcheck::judge(ctx.requestText, isPictureRequest(ctx))) {
     Status(refusal->logLine());
+    if (forApi) {
+      TCPSocket1.Write(api::refusedByHostCheck());
+      return;
+    }
     const FramedResponse page = htmlResponse(refusal->page());
     write(page.header, page.body);
     return;
   }
   if (const auto app = appfiles::respond(ctx.requestText)) return TCPSocket1.Write(*app);
+  if (forApi) {
+    emit requestRouted(ctx.requestText);
+    TCPSocket1.Write(api::answer(request, ctx.requestText, ctx.clientAddress, *this));
+    return;
+  }
   if (ctx.contains("GET /ilogo.gif")) {
     HandleImage("ilogo.gif");
     return;
@@ -103,18 +113,24 @@ void RequestHandler::handle(const QByteArray& request) {
 }
 
 bool RequestHandler::passesGate(RequestContext& ctx, QString& setCookie) {
-  if (modMain.password.isEmpty() || sessions_.admits(ctx.requestText)) return true;
+  if (modMain.password.isEmpty() || admits(ctx.requestText)) return true;
   if (!ctx.contains("POST /login")) return false;
-  if (throttle_.paused(ctx.clientAddress)) return false;  // not even checked
-  if (postedPassword(ctx.requestText).compare(modMain.password, Qt::CaseInsensitive) != 0) {
-    if (throttle_.recordFailure(ctx.clientAddress))
-      Status(QString::number(LoginThrottle::kMaxFailures) + " failed logins from " + ctx.clientAddress +
+  return logIn(postedPassword(ctx.requestText), ctx.clientAddress, setCookie) == Login::Admitted;
+}
+
+bool RequestHandler::admits(const QString& requestText) { return sessions_.admits(requestText); }
+
+api::Gate::Login RequestHandler::logIn(const QString& password, const QString& clientAddress, QString& setCookie) {
+  if (throttle_.paused(clientAddress)) return Login::Paused;  // not even checked
+  if (password.trimmed().left(255).trimmed().compare(modMain.password, Qt::CaseInsensitive) != 0) {
+    if (throttle_.recordFailure(clientAddress))
+      Status(QString::number(LoginThrottle::kMaxFailures) + " failed logins from " + clientAddress +
              ": its logins are not checked for the next " + QString::number(LoginThrottle::kPause.count()) +
              " seconds");
-    return false;
+    return Login::Wrong;
   }
   setCookie = sessions_.open();
-  return true;
+  return Login::Admitted;
 }
 
 bool RequestHandler::answersPicture(const RequestContext& ctx) {

@@ -5,13 +5,14 @@
 #include <QObject>
 #include <QString>
 
+#include "api/Api.h"
 #include "server/LoginThrottle.h"
 #include "server/Sessions.h"
 
 class ListeningSocket;
 struct RequestContext;
 
-class RequestHandler : public QObject {
+class RequestHandler : public QObject, private api::Gate {
   Q_OBJECT
  public:
   explicit RequestHandler(ListeningSocket& socket, QObject* parent = nullptr);
@@ -30,6 +31,9 @@ class RequestHandler : public QObject {
  private:
   void handle(const QByteArray& request);
   bool passesGate(RequestContext& ctx, QString& setCookie);
+  // The login the pages and the API share.
+  bool admits(const QString& requestText) override;
+  Login logIn(const QString& password, const QString& clientAddress, QString& setCookie) override;
   bool answersPicture(const RequestContext& ctx);
   void HandleImage(const QString& name);
   void sendAlbumArt(const QString& fileName, const QString& contentType);

@@ -6,13 +6,11 @@
 #include "app/ModMain.h"
 #include "app/ServerWindowState.h"
 #include "app/TextCodec.h"
+#include "api/PlayerCalls.h"
 #include "pages/NowPlaying.h"
-#include "player/Scripts.h"
 #include "server/DatabaseRoutes.h"
 #include "server/QsParms.h"
 #include "server/SettingsRoute.h"
-
-QString scriptMode() { return modMain.loadcomplete ? QStringLiteral("usedb") : QStringLiteral("itunes"); }
 
 namespace {
 
@@ -21,19 +19,19 @@ const QString kNotPlaying = QStringLiteral("Not playing.  Please click play/paus
 
 void show(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("show");
-  ctx.replyText = itunes({"show", "x", "x", scriptMode()});
+  ctx.replyText = player::show();
 }
 
 // Volume, mute and play/pause answer with the now-playing page, not their own reply.
-void actThenShow(RequestContext& ctx, const QString& action) {
-  itunes({action, "x", "x", "itunes"});
+void actThenShow(RequestContext& ctx, void (*action)()) {
+  action();
   show(ctx);
 }
 
 void routeShuffle(RequestContext& ctx) {
   const bool on = ctx.contains("GET /shuffleon");
   ctx.commandWord = on ? QStringLiteral("shuffleon") : QStringLiteral("shuffleoff");
-  plcontrol({"shuffle", on ? "true" : "false"});
+  player::shuffle(on);
 }
 
 void routeRepeat(RequestContext& ctx) {
@@ -43,21 +41,18 @@ void routeRepeat(RequestContext& ctx) {
   else if (ctx.contains("GET /repeatall"))
     mode = QStringLiteral("all");
   ctx.commandWord = "repeat" + mode;
-  plcontrol({"repeat", mode});
+  player::repeat(mode);
 }
 
 void routeListPlaylists(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("listpl");
-  ctx.replyText = modMain.loadcomplete ? listPlaylistsFromDatabase() : itunes({"listpl", "x", "x", "itunes"});
+  ctx.replyText = modMain.loadcomplete ? listPlaylistsFromDatabase() : player::listPlaylists();
 }
-
-bool isCdPlaylist(const QString& playlistId) { return playlistId.contains(QLatin1String("cd"), Qt::CaseInsensitive); }
 
 void routePlayPlaylist(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("playplaylist");
   takeParameter(qsParms(ctx.requestText), "plid", ctx.playlistId);
-  const QString mode = isCdPlaylist(ctx.playlistId) ? QStringLiteral("itunes") : scriptMode();
-  ctx.replyText = itunes({"playplaylist", ctx.playlistId, "x", mode});
+  ctx.replyText = player::playPlaylist(ctx.playlistId);
 }
 
 void routeShowPlaylist(RequestContext& ctx) {
@@ -67,7 +62,7 @@ void routeShowPlaylist(RequestContext& ctx) {
   takeParameter(parms, "startp", ctx.startPage);
   window1.dbStartRecord = 0;
   if (isCdPlaylist(ctx.playlistId) || !modMain.loadcomplete)
-    ctx.replyText = itunes({"showplaylist", ctx.playlistId, "x", "itunes"});
+    ctx.replyText = player::showPlaylist(ctx.playlistId);
   else
     showPlaylistFromDatabase(ctx);
 }
@@ -76,7 +71,7 @@ void routePlaySong(RequestContext& ctx) {
   const QueryParameters parms = qsParms(ctx.requestText);
   takeParameter(parms, "plid", ctx.playlistId);
   takeParameter(parms, "tid", ctx.trackId);
-  itunes({"playsong", ctx.playlistId, ctx.trackId, scriptMode()});
+  player::playSong(ctx.playlistId, ctx.trackId);
   show(ctx);
 }
 
@@ -94,29 +89,29 @@ const Route kRoutes[] = {
        show(ctx);
        ctx.commandWord = QStringLiteral("poll");
      }},
-    {"GET /volup", [](RequestContext& ctx) { actThenShow(ctx, "volup"); }},
-    {"GET /voldown", [](RequestContext& ctx) { actThenShow(ctx, "voldown"); }},
-    {"GET /mute", [](RequestContext& ctx) { actThenShow(ctx, "mute"); }},
+    {"GET /volup", [](RequestContext& ctx) { actThenShow(ctx, player::volumeUp); }},
+    {"GET /voldown", [](RequestContext& ctx) { actThenShow(ctx, player::volumeDown); }},
+    {"GET /mute", [](RequestContext& ctx) { actThenShow(ctx, player::mute); }},
     {"GET /next",
      [](RequestContext& ctx) {
        ctx.commandWord = QStringLiteral("next");
-       ctx.replyText = itunes({"next", "x", "x", scriptMode()});
+       ctx.replyText = player::next();
      }},
     {"GET /prev",
      [](RequestContext& ctx) {
        ctx.commandWord = QStringLiteral("prev");
-       ctx.replyText = itunes({"prev", "x", "x", scriptMode()});
+       ctx.replyText = player::previous();
      }},
     {"GET /shuffle", routeShuffle},
     {"GET /repeat", routeRepeat},
     {"GET /listpl", routeListPlaylists},
     {"GET /search.qv", routeSearch},
-    {"GET /playpause", [](RequestContext& ctx) { actThenShow(ctx, "playpause"); }},
+    {"GET /playpause", [](RequestContext& ctx) { actThenShow(ctx, player::playPause); }},
     {"GET /playplaylist.qv", routePlayPlaylist},
     {"GET /playresults",
      [](RequestContext& ctx) {
        ctx.commandWord = QStringLiteral("playresults");
-       ctx.replyText = qvresults({"playresults", "x"});
+       ctx.replyText = player::playResults();
      }},
     {"GET /showplaylist.qv", routeShowPlaylist},
     {"GET /playsong.qv", routePlaySong},

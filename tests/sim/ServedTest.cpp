@@ -95,7 +95,7 @@ TEST(ServedPlayer, AKilledServedPlayerLosesNothingALaterCallReliesOn) {
     served.call("qvresults", {"addtoplaylist", "107"});
     ::kill(pid_t(served.process().processId()), SIGKILL);
     served.process().waitForFinished();
-    EXPECT_EQ(box.run("itunes", {"state", "x", "x", "itunes"}), "stopped%@60%@false%@one%@");
+    EXPECT_EQ(box.run("itunes", {"state", "x", "x", "itunes"}), "stopped%@60%@false%@one%@false%@");
     EXPECT_EQ(box.run("itunes", {"showplaylist", id, "x", "itunes"}).count("playsong.qv"), 2);
   }
 }
@@ -115,7 +115,7 @@ TEST(ServedPlayer, SeesFilesThatAnotherCallChangedMeanwhile) {
   const QString listing = served.call("itunes", {"showplaylist", id, "x", "itunes"});
   EXPECT_EQ(listing.count("playsong.qv"), 1);
   EXPECT_TRUE(listing.contains("tid=109"));
-  EXPECT_EQ(served.call("itunes", {"state", "x", "x", "itunes"}), "stopped%@40%@false%@off%@");
+  EXPECT_EQ(served.call("itunes", {"state", "x", "x", "itunes"}), "stopped%@40%@false%@off%@false%@");
 }
 
 TEST(ServedPlayer, EndsWhenItsInputEndsAndOnAMalformedCall) {

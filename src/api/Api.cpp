@@ -1,0 +1,136 @@
+#include "api/Api.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <optional>
+
+#include "api/ApiRequest.h"
+#include "api/ApiResponse.h"
+#include "api/Calls.h"
+#include "app/ModMain.h"
+#include "app/TextCodec.h"
+
+namespace api {
+namespace {
+
+using Read = ApiResponse (*)(const ApiRequest&, const QString&);
+using Command = ApiResponse (*)(const QJsonObject&);
+
+struct Route {
+  const char* name;  // the path after /api/v1/
+  bool takesId;      // the path goes on with "/<id>"
+  Read read;         // GET, or
+  Command command;   // POST
+};
+
+const Route kLogin{"login", false, nullptr, nullptr};
+
+const Route kRoutes[] = {
+    {"state", false, getState, nullptr},
+    {"playlists", false, getPlaylists, nullptr},
+    {"playlist", true, getPlaylist, nullptr},
+    {"search", false, getSearch, nullptr},
+    {"browse/genres", false, getGenres, nullptr},
+    {"browse/artists", false, getArtists, nullptr},
+    {"browse/artist", true, getArtist, nullptr},
+    {"playpause", false, nullptr, postPlayPause},
+    {"next", false, nullptr, postNext},
+    {"previous", false, nullptr, postPrevious},
+    {"volume", false, nullptr, postVolume},
+    {"mute", false, nullptr, postMute},
+    {"shuffle", false, nullptr, postShuffle},
+    {"repeat", false, nullptr, postRepeat},
+    {"play", false, nullptr, postPlay},
+    {"playresults", false, nullptr, postPlayResults},
+};
+
+struct Found {
+  const Route* route = nullptr;
+  QString id;
+};
+
+// The route for the path, matched exactly; an id is one percent-encoded segment.
+Found findRoute(const QString& path) {
+  if (!path.startsWith(QLatin1String(kApiPrefix))) return {};
+  const QString call = path.mid(qsizetype(sizeof kApiPrefix) - 1);
+  if (call == QLatin1String(kLogin.name)) return {&kLogin, {}};
+  for (const Route& route : kRoutes) {
+    const QString name = QLatin1String(route.name);
+    if (call == name && !route.takesId) return {&route, {}};
+    if (!route.takesId || !call.startsWith(name + "/")) continue;
+    const QString segment = call.mid(name.size() + 1);
+    if (segment.isEmpty() || segment.contains('/')) return {};
+    return {&route, text::percentDecode(segment)};
+  }
+  return {};
+}
+
+bool isCommand(const Route& route) { return route.command || &route == &kLogin; }
+
+// Commands come from our own pages or from scripts that say so: an Origin naming this
+// host (the host check has refused any other), a JSON content type and a JSON object.
+std::optional<ApiResponse> refuseCommand(const ApiRequest& request, QJsonObject& body) {
+  if (!request.header("origin"))
+    return error(403, QStringLiteral("A command needs an Origin header naming this host."));
+  const QString type = request.header("content-type").value_or(QString()).section(';', 0, 0).trimmed();
+  if (type.compare(QLatin1String("application/json"), Qt::CaseInsensitive) != 0)
+    return error(415, QStringLiteral("A command's body must be sent as application/json."));
+  QJsonParseError parseError;
+  const QJsonDocument document = QJsonDocument::fromJson(request.body, &parseError);
+  if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    return error(400, QStringLiteral("The body must be a JSON object."));
+  body = document.object();
+  return std::nullopt;
+}
+
+ApiResponse logIn(const QJsonObject& body, const QString& clientAddress, Gate& gate) {
+  if (modMain.password.isEmpty()) return {200, QJsonObject{{"ok", true}}, {}, {}};
+  const QJsonValue password = body.value("password");
+  if (!password.isString()) return error(400, QStringLiteral("password must be a text."));
+  QString setCookie;
+  switch (gate.logIn(password.toString(), clientAddress, setCookie)) {
+    case Gate::Login::Paused:
+      return error(429, QStringLiteral("Too many failed logins. Try again in a minute."));
+    case Gate::Login::Wrong:
+      return error(401, QStringLiteral("Wrong password."));
+    case Gate::Login::Admitted:
+      break;
+  }
+  return {200, QJsonObject{{"ok", true}}, {}, setCookie};
+}
+
+ApiResponse respond(const QByteArray& bytes, const QString& requestText, const QString& clientAddress, Gate& gate) {
+  const std::optional<ApiRequest> request = parseRequest(bytes);
+  if (!request) return error(400, QStringLiteral("The request line is not understood."));
+  const Found found = findRoute(request->path);
+  const bool isLogin = found.route == &kLogin;
+  if (!isLogin && !modMain.password.isEmpty() && !gate.admits(requestText))
+    return error(401, QStringLiteral("Please log in."));
+  if (!found.route) return error(404, QStringLiteral("No such call."));
+  const QString method = isCommand(*found.route) ? QStringLiteral("POST") : QStringLiteral("GET");
+  if (request->method != method) {
+    ApiResponse refused = error(405, "This call takes " + method + ".");
+    refused.allow = method;
+    return refused;
+  }
+  if (!isCommand(*found.route)) return found.route->read(*request, found.id);
+  QJsonObject body;
+  if (std::optional<ApiResponse> refused = refuseCommand(*request, body)) return *refused;
+  if (isLogin) return logIn(body, clientAddress, gate);
+  return found.route->command(body);
+}
+
+}  // namespace
+
+bool isApiRequest(const QByteArray& request) { return isApiTarget(request); }
+
+QByteArray answer(const QByteArray& request, const QString& requestText, const QString& clientAddress, Gate& gate) {
+  return respond(request, requestText, clientAddress, gate).bytes();
+}
+
+QByteArray refusedByHostCheck() {
+  return error(403, QStringLiteral("Quaverly does not answer requests for another host or from another site."))
+      .bytes();
+}
+
+}  // namespace api

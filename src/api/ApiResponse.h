@@ -1,0 +1,22 @@
+#pragma once
+// An API answer: a status code and a JSON document, never cached.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace api {
+
+struct ApiResponse {
+  int status = 200;
+  QJsonObject body;
+  QString allow;      // the methods a 405 names
+  QString setCookie;  // a whole "Set-Cookie: ..." line, or empty
+
+  // The header block and the UTF-8 body, ready to send.
+  QByteArray bytes() const;
+};
+
+// {"error": message} with that status.
+ApiResponse error(int status, const QString& message);
+
+}  // namespace api

@@ -1,0 +1,170 @@
+// The API's reads: now playing, playlists, search and browsing.
+#include <QJsonArray>
+#include <cmath>
+
+#include "api/Calls.h"
+#include "api/PlayerCalls.h"
+#include "api/Playlists.h"
+#include "api/SearchTerms.h"
+#include "api/StateAnswer.h"
+#include "app/ModMain.h"
+#include "db/LibraryRows.h"
+
+namespace api {
+namespace {
+
+constexpr qsizetype kPlaylistPageSize = 500;
+constexpr qsizetype kSearchPageSize = 50;
+constexpr qsizetype kSearchGroupSize = 20;
+
+// The page asked for, from 1; the 400 that refuses anything else.
+std::variant<qsizetype, ApiResponse> pageOf(const ApiRequest& request) {
+  const std::optional<QString> text = request.parameter("page");
+  if (!text) return qsizetype(1);
+  bool ok = false;
+  const qsizetype page = text->toLongLong(&ok);
+  if (!ok || page < 1 || page > 1'000'000) return error(400, QStringLiteral("page must be a whole number from 1."));
+  return page;
+}
+
+// An empty list is still one page.
+qsizetype pagesFor(qsizetype total, qsizetype pageSize) { return std::max<qsizetype>(1, (total + pageSize - 1) / pageSize); }
+
+template <typename Row>
+QList<Row> pageSlice(const QList<Row>& rows, qsizetype page, qsizetype pageSize) {
+  const qsizetype from = (page - 1) * pageSize;
+  return from >= rows.size() ? QList<Row>() : rows.mid(from, pageSize);
+}
+
+QJsonObject artistObject(const db::ArtistRow& row) { return {{"id", row.id}, {"name", row.name}}; }
+
+QJsonObject libraryTrack(const db::TrackRow& row, const QString& playlistId) {
+  return {{"id", row.id}, {"title", row.title}, {"artist", row.artist}, {"album", row.album}, {"playlist", playlistId}};
+}
+
+ApiResponse needsDatabase() { return error(409, QStringLiteral("Browsing needs the track database.")); }
+
+struct PlaylistTracks {
+  QJsonArray tracks;
+  qsizetype total = 0;
+};
+
+PlaylistTracks playlistTracks(const QString& playlistId, qsizetype page, const QString& playing) {
+  const auto entry = [&](const QString& id, const QString& title, const QString& artist) {
+    return QJsonObject{{"id", id}, {"title", title}, {"artist", artist}, {"playing", !playing.isEmpty() && id == playing}};
+  };
+  PlaylistTracks out;
+  if (fromDatabase(playlistId)) {
+    const db::RowPage<db::TrackRow> rows =
+        db::playlistTrackRows(playlistId, kPlaylistPageSize, (page - 1) * kPlaylistPageSize);
+    for (const db::TrackRow& row : rows.rows) out.tracks.append(entry(row.id, row.title, row.artist));
+    out.total = rows.total;
+    return out;
+  }
+  const QList<ListedTrack> listed = parseListing(player::showPlaylist(playlistId)).value_or(Listing()).tracks;
+  for (const ListedTrack& track : pageSlice(listed, page, kPlaylistPageSize))
+    out.tracks.append(entry(track.trackId, track.title, track.artist));
+  out.total = listed.size();
+  return out;
+}
+
+}  // namespace
+
+ApiResponse getState(const ApiRequest&, const QString&) { return {200, playerState(), {}, {}}; }
+
+ApiResponse getPlaylists(const ApiRequest&, const QString&) {
+  QJsonArray playlists;
+  for (const PlaylistEntry& entry : allPlaylists()) playlists.append(QJsonObject{{"id", entry.id}, {"name", entry.name}});
+  return {200, QJsonObject{{"playlists", playlists}}, {}, {}};
+}
+
+ApiResponse getPlaylist(const ApiRequest& request, const QString& id) {
+  const auto page = pageOf(request);
+  if (const auto* refused = std::get_if<ApiResponse>(&page)) return *refused;
+  const std::optional<QString> name = playlistNameOf(id);
+  if (!name) return error(404, QStringLiteral("No such playlist."));
+  const PlaylistTracks tracks = playlistTracks(id, std::get<qsizetype>(page), player::currentSongId());
+  return {200,
+          QJsonObject{{"id", id},
+                      {"name", *name},
+                      {"tracks", tracks.tracks},
+                      {"page", std::get<qsizetype>(page)},
+                      {"pages", pagesFor(tracks.total, kPlaylistPageSize)},
+                      {"total", tracks.total}},
+          {},
+          {}};
+}
+
+ApiResponse getSearch(const ApiRequest& request, const QString&) {
+  const auto read = readSearchTerms(request.parameter("q"), request.parameter("type"));
+  if (const auto* refused = std::get_if<ApiResponse>(&read)) return *refused;
+  const auto page = pageOf(request);
+  if (const auto* refused = std::get_if<ApiResponse>(&page)) return *refused;
+  const SearchTerms& terms = std::get<SearchTerms>(read);
+  const qsizetype pageNumber = std::get<qsizetype>(page);
+  QJsonArray tracks, artists, albums;
+  qsizetype total = 0;
+  if (modMain.loadcomplete) {
+    const QString library = db::libraryPlaylistRowId();
+    const db::RowPage<db::TrackRow> rows =
+        db::searchTrackRows(terms.field(), terms.q, kSearchPageSize, (pageNumber - 1) * kSearchPageSize);
+    for (const db::TrackRow& row : rows.rows) tracks.append(libraryTrack(row, library));
+    total = rows.total;
+    if (terms.type == QLatin1String("all")) {
+      for (const db::ArtistRow& row : db::searchArtistRows(terms.q, kSearchGroupSize)) artists.append(artistObject(row));
+      for (const db::AlbumRow& row : db::searchAlbumRows(terms.q, kSearchGroupSize))
+        albums.append(QJsonObject{{"name", row.name}, {"artist", row.artist}});
+    }
+  } else {
+    // The player's listing names no album.
+    const QList<ListedTrack> listed =
+        parseListing(player::search(terms.q, terms.playerField(), false)).value_or(Listing()).tracks;
+    for (const ListedTrack& track : pageSlice(listed, pageNumber, kSearchPageSize))
+      tracks.append(QJsonObject{{"id", track.trackId},
+                                {"title", track.title},
+                                {"artist", track.artist},
+                                {"album", QJsonValue()},
+                                {"playlist", track.playlistId}});
+    total = listed.size();
+  }
+  return {200,
+          QJsonObject{{"q", terms.q},
+                      {"type", terms.type},
+                      {"tracks", tracks},
+                      {"artists", artists},
+                      {"albums", albums},
+                      {"page", pageNumber},
+                      {"pages", pagesFor(total, kSearchPageSize)},
+                      {"total", total}},
+          {},
+          {}};
+}
+
+ApiResponse getGenres(const ApiRequest&, const QString&) {
+  if (!modMain.loadcomplete) return needsDatabase();
+  return {200, QJsonObject{{"genres", QJsonArray::fromStringList(db::genreNames())}}, {}, {}};
+}
+
+ApiResponse getArtists(const ApiRequest& request, const QString&) {
+  if (!modMain.loadcomplete) return needsDatabase();
+  const std::optional<QString> genre = request.parameter("genre");
+  QJsonArray artists;
+  for (const db::ArtistRow& row : db::artistRows(genre)) artists.append(artistObject(row));
+  return {200, QJsonObject{{"genre", genre ? QJsonValue(*genre) : QJsonValue()}, {"artists", artists}}, {}, {}};
+}
+
+ApiResponse getArtist(const ApiRequest& request, const QString& id) {
+  if (!modMain.loadcomplete) return needsDatabase();
+  const std::optional<QString> name = db::artistName(id);
+  if (!name) return error(404, QStringLiteral("No such artist."));
+  const std::optional<QString> genre = request.parameter("genre");
+  const QString library = db::libraryPlaylistRowId();
+  QJsonArray tracks;
+  for (const db::TrackRow& row : db::artistTrackRows(id, genre)) tracks.append(libraryTrack(row, library));
+  return {200,
+          QJsonObject{{"id", id}, {"name", *name}, {"genre", genre ? QJsonValue(*genre) : QJsonValue()}, {"tracks", tracks}},
+          {},
+          {}};
+}
+
+}  // namespace api

@@ -1,0 +1,176 @@
+#include "db/LibraryRows.h"
+
+#include "app/ModMain.h"
+#include "db/BetterSQLiteDatabase.h"
+#include "db/SearchFold.h"
+#include "db/SearchMatchIds.h"
+
+namespace db {
+namespace {
+
+// Runs sql with values bound in order and hands each row to take; nothing without a
+// query connection.
+template <typename Take>
+void eachRow(const QString& sql, const QVariantList& values, Take take) {
+  if (!modMain.idb) return;
+  sqlite::Statement statement(*modMain.idb, sql);
+  sqlite::Statement::Scope scope(statement);
+  for (int i = 0; i < values.size(); ++i) statement.bind(i + 1, values[i]);
+  while (statement.step()) take(statement.row());
+}
+
+std::optional<QString> firstText(const QString& sql, const QVariantList& values) {
+  std::optional<QString> first;
+  eachRow(sql, values, [&](const sqlite::Row& row) {
+    if (!first) first = row.text(0);
+  });
+  return first;
+}
+
+qsizetype count(const QString& sql, const QVariantList& values) {
+  return firstText(sql, values).value_or(QStringLiteral("0")).toLongLong();
+}
+
+QString limitClause(qsizetype limit, qsizetype offset) {
+  return " limit " + QString::number(limit) + " offset " + QString::number(offset);
+}
+
+QString trackColumn(SearchField field) {
+  switch (field) {
+    case SearchField::Artist: return QStringLiteral("artist");
+    case SearchField::Album: return QStringLiteral("album");
+    case SearchField::Genre: return QStringLiteral("genre");
+    case SearchField::Name: break;
+  }
+  return QStringLiteral("name");
+}
+
+QString likePattern(const QString& term) { return "%" + searchFold(term) + "%"; }
+
+bool indexed() { return modMain.idb && modMain.idb->hasSearchIndex(); }
+
+// Columns: artist, name, trackid, album.
+TrackRow searchTrack(const sqlite::Row& row) { return {row.text(2), row.text(1), row.text(0), row.text(3)}; }
+
+}  // namespace
+
+QVariant idValue(const QString& id) {
+  bool ok = false;
+  const qint64 number = id.trimmed().toLongLong(&ok);
+  return ok ? QVariant(number) : QVariant();
+}
+
+SearchStatement plainSearch(SearchField field, const QString& foldedTerm, bool withAlbum) {
+  const QString select = withAlbum ? "SELECT tracks.artist, tracks.name, tracks.trackid, tracks.album FROM tracks"
+                                   : "SELECT tracks.artist, tracks.name, tracks.trackid FROM tracks";
+  return {select + " where lower(tracks." + trackColumn(field) + ") like ? order by tracks.artist, tracks.name",
+          {"%" + foldedTerm + "%"}};
+}
+
+QList<PlaylistRow> playlistRows() {
+  QList<PlaylistRow> rows;
+  eachRow("select playlistid, name from playlists order by name", {},
+          [&](const sqlite::Row& row) { rows.append({row.text(0), row.text(1)}); });
+  return rows;
+}
+
+std::optional<QString> playlistName(const QString& playlistId) {
+  return firstText("select name from playlists where playlistid = ?", {idValue(playlistId)});
+}
+
+RowPage<TrackRow> playlistTrackRows(const QString& playlistId, qsizetype limit, qsizetype offset) {
+  const QString from =
+      " FROM Tracks INNER JOIN PlayListTracks ON Tracks.TrackID = PlayListTracks.TrackID WHERE "
+      "PlayListTracks.PlayListID = ?";
+  const QVariantList values{idValue(playlistId)};
+  RowPage<TrackRow> page;
+  eachRow("SELECT Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album" + from +
+              " ORDER BY Tracks.Artist, Tracks.Name" + limitClause(limit, offset),
+          values, [&](const sqlite::Row& row) { page.rows.append({row.text(0), row.text(1), row.text(2), row.text(3)}); });
+  page.total = count("SELECT count(*)" + from, values);
+  return page;
+}
+
+QString libraryPlaylistRowId() {
+  return firstText("select playlistid from playlists where name = 'Library'", {}).value_or(QString());
+}
+
+RowPage<TrackRow> searchTrackRows(SearchField field, const QString& term, qsizetype limit, qsizetype offset) {
+  const QString folded = searchFold(term);
+  RowPage<TrackRow> page;
+  const SearchStatement search = indexed() ? indexedSearch(field, folded, true) : plainSearch(field, folded, true);
+  eachRow(search.sql + limitClause(limit, offset), search.values,
+          [&](const sqlite::Row& row) { page.rows.append(searchTrack(row)); });
+  if (indexed()) {
+    page.total = indexedSearchMatches(*modMain.idb, field, folded);
+  } else {
+    page.total = count("select count(*) from tracks where lower(tracks." + trackColumn(field) + ") like ?",
+                       {likePattern(term)});
+  }
+  return page;
+}
+
+QStringList searchTrackIds(SearchField field, const QString& term) {
+  const QString folded = searchFold(term);
+  const SearchStatement search = indexed() ? indexedSearch(field, folded, false) : plainSearch(field, folded, false);
+  QStringList ids;
+  eachRow(search.sql, search.values, [&](const sqlite::Row& row) { ids.append(row.text(2)); });
+  return ids;
+}
+
+QList<ArtistRow> searchArtistRows(const QString& term, qsizetype limit) {
+  QList<ArtistRow> rows;
+  eachRow("select artistid, artistname from artists where lower(artistname) like ? order by artistname" +
+              limitClause(limit, 0),
+          {likePattern(term)}, [&](const sqlite::Row& row) { rows.append({row.text(0), row.text(1)}); });
+  return rows;
+}
+
+QList<AlbumRow> searchAlbumRows(const QString& term, qsizetype limit) {
+  QList<AlbumRow> rows;
+  eachRow("select album, min(artist) from tracks where album <> '' and lower(album) like ? group by album "
+          "order by album" +
+              limitClause(limit, 0),
+          {likePattern(term)}, [&](const sqlite::Row& row) { rows.append({row.text(0), row.text(1)}); });
+  return rows;
+}
+
+QStringList genreNames() {
+  QStringList names;
+  eachRow("select GenreName from Genres order by GenreName", {},
+          [&](const sqlite::Row& row) { names.append(row.text(0)); });
+  return names;
+}
+
+QList<ArtistRow> artistRows(const std::optional<QString>& genre) {
+  QList<ArtistRow> rows;
+  const auto take = [&](const sqlite::Row& row) { rows.append({row.text(0), row.text(1)}); };
+  if (genre)
+    eachRow("select distinct artists.artistid, artists.artistname from artists, tracks where "
+            "artists.artistname = tracks.artist and lower(tracks.genre) = ? order by artists.artistname",
+            {searchFold(*genre)}, take);
+  else
+    eachRow("select distinct artistid, artistname from artists order by artistname", {}, take);
+  return rows;
+}
+
+std::optional<QString> artistName(const QString& artistId) {
+  return firstText("select artistname from artists where artistid = ?", {idValue(artistId)});
+}
+
+QList<TrackRow> artistTrackRows(const QString& artistId, const std::optional<QString>& genre) {
+  QString sql =
+      "select tracks.trackid, tracks.name, tracks.artist, tracks.album from tracks, artists where "
+      "tracks.artist = artists.artistname and artists.artistid = ?";
+  QVariantList values{idValue(artistId)};
+  if (genre) {
+    sql += " and lower(tracks.genre) = ?";
+    values << searchFold(*genre);
+  }
+  QList<TrackRow> rows;
+  eachRow(sql + " order by tracks.name", values,
+          [&](const sqlite::Row& row) { rows.append({row.text(0), row.text(1), row.text(2), row.text(3)}); });
+  return rows;
+}
+
+}  // namespace db

@@ -1,0 +1,191 @@
+// Playlists, search and browsing, with the track database and without it (from the
+// built-in player's replies): whole documents.
+#include "ApiFixture.h"
+#include "db/QueryConnection.h"
+#include "db/Sqlite.h"
+
+namespace {
+
+const char kRoad[] = R"("Road & Rain \"\\\" 𝄞")";
+
+QJsonObject doc(const QString& json) { return object(json.toUtf8().constData()); }
+
+class ApiWithoutDatabase : public ApiFixture {};
+
+TEST_F(ApiWithoutDatabase, PlaylistsFromThePlayer) {
+  EXPECT_EQ(get("/api/v1/playlists").json(),
+            doc(QString(R"({"playlists":[{"id":"1","name":"Library"},{"id":"7","name":%1},)"
+                        R"({"id":"8","name":"Nothing Yet"},{"id":"audiocd","name":"Audio CD"}]})")
+                    .arg(kRoad)));
+}
+
+TEST_F(ApiWithoutDatabase, APlaylistsTracksWithThePlayingOneMarked) {
+  const QString tracks = R"({"id":"7","name":%1,"tracks":[)"
+                         R"({"id":"304","title":"Rainy Day","artist":"Ana Lua","playing":%2},)"
+                         R"({"id":"303","title":"Rain Song","artist":"Ana Lua","playing":%3}],)"
+                         R"("page":1,"pages":1,"total":2})";
+  EXPECT_EQ(get("/api/v1/playlist/7").json(), doc(tracks.arg(kRoad, "false", "false")));
+  post("/api/v1/play", R"({"playlist": "7", "track": "303"})");
+  // The id is percent-encoded in the path.
+  EXPECT_EQ(get("/api/v1/playlist/%37").json(), doc(tracks.arg(kRoad, "false", "true")));
+  EXPECT_EQ(get("/api/v1/playlist/8").json(),
+            doc(R"({"id":"8","name":"Nothing Yet","tracks":[],"page":1,"pages":1,"total":0})"));
+  EXPECT_EQ(get("/api/v1/playlist/7?page=2").json(),
+            doc(QString(R"({"id":"7","name":%1,"tracks":[],"page":2,"pages":1,"total":2})").arg(kRoad)));
+}
+
+struct SearchCase {
+  const char* name;
+  const char* target;
+  const char* withoutDatabase;
+  const char* withDatabase;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
+const SearchCase kSearches[] = {
+    {"TitlesIgnoringCase", "/api/v1/search?q=RAIN",
+     R"({"q":"RAIN","type":"all","tracks":[)"
+     R"({"id":"303","title":"Rain Song","artist":"Ana Lua","album":null,"playlist":"1"},)"
+     R"({"id":"304","title":"Rainy Day","artist":"Ana Lua","album":null,"playlist":"1"}],)"
+     R"("artists":[],"albums":[],"page":1,"pages":1,"total":2})",
+     R"({"q":"RAIN","type":"all","tracks":[)"
+     R"({"id":"303","title":"Rain Song","artist":"Ana Lua","album":"Costa","playlist":"1"},)"
+     R"({"id":"304","title":"Rainy Day","artist":"Ana Lua","album":"Costa","playlist":"1"}],)"
+     R"("artists":[],"albums":[],"page":1,"pages":1,"total":2})"},
+    {"PlusIsABlank", "/api/v1/search?q=rain+song&type=song",
+     R"({"q":"rain song","type":"song","tracks":[)"
+     R"({"id":"303","title":"Rain Song","artist":"Ana Lua","album":null,"playlist":"1"}],)"
+     R"("artists":[],"albums":[],"page":1,"pages":1,"total":1})",
+     R"({"q":"rain song","type":"song","tracks":[)"
+     R"({"id":"303","title":"Rain Song","artist":"Ana Lua","album":"Costa","playlist":"1"}],)"
+     R"("artists":[],"albums":[],"page":1,"pages":1,"total":1})"},
+    {"ArtistBeyondTheBasicPlane", "/api/v1/search?q=%F0%9D%84%9E&type=artist",
+     R"({"q":"𝄞","type":"artist","tracks":[)"
+     R"({"id":"302","title":"Ctrl\u0001Char","artist":"𝄞 Clef","album":null,"playlist":"1"}],)"
+     R"("artists":[],"albums":[],"page":1,"pages":1,"total":1})",
+     R"({"q":"𝄞","type":"artist","tracks":[)"
+     R"({"id":"302","title":"Ctrl\u0001Char","artist":"𝄞 Clef","album":"Emoji 🎸","playlist":"1"}],)"
+     R"("artists":[],"albums":[],"page":1,"pages":1,"total":1})"},
+    {"PageBeyondTheLast", "/api/v1/search?q=rain&page=2",
+     R"({"q":"rain","type":"all","tracks":[],"artists":[],"albums":[],"page":2,"pages":1,"total":2})",
+     R"({"q":"rain","type":"all","tracks":[],"artists":[],"albums":[],"page":2,"pages":1,"total":2})"},
+    {"NoMatch", "/api/v1/search?q=zzz",
+     R"({"q":"zzz","type":"all","tracks":[],"artists":[],"albums":[],"page":1,"pages":1,"total":0})",
+     R"({"q":"zzz","type":"all","tracks":[],"artists":[],"albums":[],"page":1,"pages":1,"total":0})"},
+};
+
+class ApiSearch : public ApiFixture, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(ApiSearch, FromThePlayer) { EXPECT_EQ(get(GetParam().target).json(), doc(GetParam().withoutDatabase)); }
+
+TEST_P(ApiSearch, FromTheDatabase) {
+  loadDatabase();
+  EXPECT_EQ(get(GetParam().target).json(), doc(GetParam().withDatabase));
+}
+
+INSTANTIATE_TEST_SUITE_P(Api, ApiSearch, ::testing::ValuesIn(kSearches),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApiWithoutDatabase, PlayResultsPlaysWhatTheSearchFinds) {
+  const QJsonObject state = post("/api/v1/playresults", R"({"q": "rain"})").json();
+  EXPECT_EQ(state["status"], "playing");
+  EXPECT_EQ(state["track"].toObject()["id"], "303");
+  EXPECT_EQ(state["playlist"].toObject()["name"], "Quaverly Search Results");
+  const QString results = state["playlist"].toObject()["id"].toString();
+  EXPECT_EQ(get("/api/v1/playlist/" + results).json()["total"], 2);
+}
+
+TEST_F(ApiWithoutDatabase, PlayResultsWithoutMatchesChangesNothing) {
+  const ApiReply reply = post("/api/v1/playresults", R"({"q": "zzz", "type": "genre"})");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.json()["status"], "stopped");
+}
+
+class ApiWithDatabase : public ApiFixture {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    loadDatabase();
+  }
+  static QString artistId(const QString& name) {
+    sqlite::Connection connection(db::databasePath(), false);
+    sqlite::Statement statement(connection, "select ArtistID from Artists where ArtistName = ?");
+    sqlite::Statement::Scope scope(statement);
+    statement.bind(1, name);
+    return statement.step() ? statement.row().text(0) : QString();
+  }
+};
+
+TEST_F(ApiWithDatabase, StateSaysTheDatabaseIsLoaded) {
+  EXPECT_EQ(get("/api/v1/state").json()["database"], true);
+}
+
+TEST_F(ApiWithDatabase, PlaylistsFromTheDatabaseAfterThePlayersCds) {
+  EXPECT_EQ(get("/api/v1/playlists").json(),
+            doc(QString(R"({"playlists":[{"id":"audiocd","name":"Audio CD"},{"id":"1","name":"Library"},)"
+                        R"({"id":"8","name":"Nothing Yet"},{"id":"7","name":%1}]})")
+                    .arg(kRoad)));
+}
+
+TEST_F(ApiWithDatabase, APlaylistsTracksByArtistAndTitle) {
+  post("/api/v1/play", R"({"playlist": "7"})");
+  EXPECT_EQ(get("/api/v1/playlist/7").json(),
+            doc(QString(R"({"id":"7","name":%1,"tracks":[)"
+                        R"({"id":"303","title":"Rain Song","artist":"Ana Lua","playing":false},)"
+                        R"({"id":"304","title":"Rainy Day","artist":"Ana Lua","playing":true}],)"
+                        R"("page":1,"pages":1,"total":2})")
+                    .arg(kRoad)));
+  EXPECT_EQ(get("/api/v1/playlist/999").status, 404);
+  EXPECT_EQ(get("/api/v1/playlist/x7").status, 404);
+  // The audio CD is the player's own.
+  EXPECT_EQ(get("/api/v1/playlist/audiocd").json()["name"], "Audio CD");
+}
+
+TEST_F(ApiWithDatabase, SearchAllGroupsArtistsAndAlbums) {
+  EXPECT_EQ(get("/api/v1/search?q=a").json(),
+            doc(QString(R"({"q":"a","type":"all","tracks":[)"
+                        R"({"id":"303","title":"Rain Song","artist":"Ana Lua","album":"Costa","playlist":"1"},)"
+                        R"({"id":"304","title":"Rainy Day","artist":"Ana Lua","album":"Costa","playlist":"1"},)"
+                        R"({"id":"301","title":"Say \"Hi\" \\ Bye","artist":"Back\\slash","album":"Tab\tAlbum",)"
+                        R"("playlist":"1"},)"
+                        R"({"id":"302","title":"Ctrl\u0001Char","artist":"𝄞 Clef","album":"Emoji 🎸","playlist":"1"}],)"
+                        R"("artists":[{"id":"%1","name":"Ana Lua"},{"id":"%2","name":"Back\\slash"}],)"
+                        R"("albums":[{"name":"Costa","artist":"Ana Lua"},{"name":"Tab\tAlbum","artist":"Back\\slash"}],)"
+                        R"("page":1,"pages":1,"total":4})")
+                    .arg(artistId("Ana Lua"), artistId("Back\\slash"))));
+}
+
+TEST_F(ApiWithDatabase, BrowseGenresArtistsAndTracks) {
+  const QString ana = artistId("Ana Lua");
+  EXPECT_EQ(get("/api/v1/browse/genres").json(), doc(R"({"genres":["Fado","Jazz","Rock"]})"));
+  EXPECT_EQ(get("/api/v1/browse/artists?genre=fado").json(),
+            doc(QString(R"({"genre":"fado","artists":[{"id":"%1","name":"Ana Lua"}]})").arg(ana)));
+  EXPECT_EQ(get("/api/v1/browse/artists").json(),
+            doc(QString(R"({"genre":null,"artists":[{"id":"%1","name":"Ana Lua"},{"id":"%2","name":"Back\\slash"},)"
+                        R"({"id":"%3","name":"𝄞 Clef"}]})")
+                    .arg(ana, artistId("Back\\slash"), artistId(QString::fromUtf8("𝄞 Clef")))));
+  const QString tracks = R"({"id":"%1","name":"Ana Lua","genre":%2,"tracks":[%3]})";
+  const QString both = R"({"id":"303","title":"Rain Song","artist":"Ana Lua","album":"Costa","playlist":"1"},)"
+                       R"({"id":"304","title":"Rainy Day","artist":"Ana Lua","album":"Costa","playlist":"1"})";
+  EXPECT_EQ(get("/api/v1/browse/artist/" + ana).json(), doc(tracks.arg(ana, "null", both)));
+  EXPECT_EQ(get("/api/v1/browse/artist/" + ana + "?genre=FADO").json(), doc(tracks.arg(ana, "\"FADO\"", both)));
+  EXPECT_EQ(get("/api/v1/browse/artist/" + ana + "?genre=Jazz").json(), doc(tracks.arg(ana, "\"Jazz\"", "")));
+  const ApiReply unknown = get("/api/v1/browse/artist/99999");
+  EXPECT_EQ(unknown.status, 404);
+  EXPECT_EQ(unknown.body, R"({"error":"No such artist."})");
+}
+
+TEST_F(ApiWithDatabase, PlayResultsFillsTheResultsPlaylistFirst) {
+  const QJsonObject state = post("/api/v1/playresults", R"({"q": "ana", "type": "artist"})").json();
+  EXPECT_EQ(state["status"], "playing");
+  EXPECT_EQ(state["track"].toObject()["id"], "303");
+  EXPECT_EQ(state["playlist"].toObject()["name"], "Quaverly Search Results");
+  // The database holds a copy, so the playlist lists like any other.
+  const QString results = state["playlist"].toObject()["id"].toString();
+  const QJsonObject listed = get("/api/v1/playlist/" + results).json();
+  EXPECT_EQ(listed["name"], "Quaverly Search Results");
+  EXPECT_EQ(listed["total"], 2);
+}
+
+}  // namespace
