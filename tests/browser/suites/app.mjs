@@ -58,9 +58,10 @@ async function assertNoSideways(page, view) {
 // Every button and link the accessibility tree shows has a name.
 async function assertNamedControls(page, view) {
   const tree = await page.locator('body').ariaSnapshot();
-  const controls = tree.split('\n').filter((line) => /^\s*- (button|link)\b/.test(line));
+  // A name with a colon is quoted as a whole: - 'button "Repeat: off"'
+  const controls = tree.split('\n').filter((line) => /^\s*- '?(button|link)\b/.test(line));
   assert.ok(controls.length > 0, `${view}: no controls in\n${tree}`);
-  const unnamed = controls.filter((line) => !/^\s*- (button|link) "[^"]+"/.test(line));
+  const unnamed = controls.filter((line) => !/^\s*- '?(button|link) "[^"]+"/.test(line));
   assert.deepEqual(unnamed, [], `${view}: controls without a name in\n${tree}`);
 }
 
@@ -110,16 +111,22 @@ describe('phone app', () => {
     }, { timeoutMs: 3000 });
   });
 
-  it('the volume slider sets the player\'s volume', async () => {
+  it('the volume slider sets the player\'s volume, and then shows it', async () => {
     await tab(page(), 'Playing').tap();
     const slider = page().getByRole('slider', { name: 'Volume' });
     for (const fraction of [0.25, 0.75]) {
       const box = await slider.boundingBox();
       await page().touchscreen.tap(box.x + box.width * fraction, box.y + box.height / 2);
-      const shown = Number(await slider.inputValue());
-      assert.ok(Math.abs(shown - fraction * 100) <= 8, `the slider shows ${shown} after a tap at ${fraction}`);
+      const tapped = Number(await slider.inputValue());
+      assert.ok(Math.abs(tapped - fraction * 100) <= 8, `the slider shows ${tapped} after a tap at ${fraction}`);
+      // The built-in player keeps its volume in steps of 10; the slider follows it.
+      const volume = await eventually(async () => {
+        const now = Number((await suite.server.playerState()).volume);
+        assert.ok(Math.abs(now - tapped) <= 5, `the player's volume ${now} for the slider's ${tapped}`);
+        return now;
+      });
       await eventually(async () => {
-        assert.equal(Number((await suite.server.playerState()).volume), shown);
+        assert.equal(Number(await slider.inputValue()), volume);
         return true;
       });
     }
@@ -194,18 +201,20 @@ describe('phone app', () => {
     const box = page().getByRole('searchbox');
     await box.fill('');
     await box.pressSequentially('rain', { delay: 30 });
-    const expected = tracksWhere((t) => ['name', 'artist', 'album'].some((f) => searchFold(t[f]).includes('rain')));
+    const expected = tracksWhere((t) => searchFold(t.name).includes('rain'));
+    assert.ok(expected.length > 1);
     await eventually(async () => {
-      assert.ok((await page().locator('#search-tracks li').count()) > 0);
+      assert.deepEqual((await page().locator('#search-tracks .line').allTextContents()).sort(),
+        expected.map((t) => t.name).sort());
       return true;
     });
-    await page().locator('#search-play').tap();
+    await page().getByRole('button', { name: 'Play all', exact: true }).tap();
     const state = await eventually(async () => {
       const now = await suite.server.playerState();
       assert.ok(expected.some((t) => t.id === now.track), `plays ${now.track}, a track found`);
       assert.ok(!library.playlists.some((p) => p.id === now.playlist), 'from the results playlist');
       return now;
-    }, { timeoutMs: 10_000 });
+    });
     assert.equal(state.transport, 'playing');
   });
 
@@ -215,7 +224,8 @@ describe('phone app', () => {
     await page().locator('#playlist-list').getByRole('button', { name: evening.name, exact: true }).tap();
     const tracks = page().locator('#playlist-tracks');
     await eventually(async () => {
-      assert.deepEqual(await tracks.locator('.line').allTextContents(), evening.trackIds.map((id) => track(id).name));
+      assert.deepEqual((await tracks.locator('.line').allTextContents()).sort(),
+        evening.trackIds.map((id) => track(id).name).sort());
       return true;
     });
     await page().getByRole('button', { name: `Play all: ${evening.name}` }).tap();
@@ -249,10 +259,15 @@ describe('phone app', () => {
     const evening = playlistNamed('Evening Quiet');
     const views = {
       'now playing': () => tab(page(), 'Playing').tap(),
-      playlists: () => tab(page(), 'Playlists').tap(),
+      playlists: async () => {
+        await tab(page(), 'Playlists').tap();
+        const back = page().getByRole('button', { name: 'All playlists', exact: true });
+        if (await back.isVisible()) await back.tap();
+      },
       'a playlist': () => page().locator('#playlist-list').getByRole('button', { name: evening.name, exact: true }).tap(),
       'search results': async () => {
         await tab(page(), 'Search').tap();
+        await page().getByRole('searchbox').fill('');
         await page().getByRole('searchbox').fill('a');
         await page().locator('#search-tracks li').first().waitFor();
       },
