@@ -54,14 +54,23 @@ async function firstVisit(browser, url) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
   let bytes = 0;
-  let requests = 0;
-  cdp.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; requests += 1; });
+  const urls = new Map();
+  cdp.on('Network.responseReceived', (event) => urls.set(event.requestId, new URL(event.response.url).pathname));
+  const fetched = [];
+  cdp.on('Network.loadingFinished', (event) => {
+    bytes += event.encodedDataLength;
+    fetched.push(`${urls.get(event.requestId)} ${event.encodedDataLength}`);
+  });
   await page.goto(url + '/app/');
   await page.waitForFunction(() => window.__shownAt !== undefined);
-  const shownAt = await page.evaluate(() => window.__shownAt);
+  const { shownAt, loaded, state } = await page.evaluate(() => ({
+    shownAt: window.__shownAt,
+    loaded: performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd,
+    state: performance.getEntriesByType('resource').find((r) => r.name.includes('/api/v1/state')),
+  }));
   const title = await page.locator('#title').textContent();
   await context.close();
-  return { shownAt, bytes, requests, title };
+  return { shownAt, loaded, stateMs: state ? state.responseEnd - state.startTime : NaN, bytes, fetched, title };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -81,13 +90,16 @@ try {
     runs.minimal.push(await firstVisit(browser, minimal.url));
   }
   const first = runs.quaverly[0];
-  console.log(`first load: ${first.bytes} bytes transferred in ${first.requests} responses until "${first.title}" shows`);
+  console.log(`first load: ${first.bytes} bytes transferred (headers included) until "${first.title}" shows:` +
+              ` ${first.fetched.join(', ')}`);
   const times = {};
   for (const [name, list] of Object.entries(runs)) {
     const shown = list.map((r) => r.shownAt);
     times[name] = median(shown);
     console.log(`${name}: playing track shown after median ${times[name].toFixed(1)} ms` +
-                ` (min ${Math.min(...shown).toFixed(1)}, max ${Math.max(...shown).toFixed(1)}) over ${loads} first visits`);
+                ` (min ${Math.min(...shown).toFixed(1)}, max ${Math.max(...shown).toFixed(1)}) over ${loads} first visits;` +
+                ` median DOMContentLoaded ${median(list.map((r) => r.loaded)).toFixed(1)} ms,` +
+                ` first state request ${median(list.map((r) => r.stateMs)).toFixed(1)} ms`);
   }
   console.log(`ratio quaverly/minimal: ${(times.quaverly / times.minimal).toFixed(2)}`);
 } finally {
