@@ -87,6 +87,55 @@ describe('phone app', () => {
     assert.equal(await page().getByRole('button', { name: playPause, exact: true }).count(), 1);
   });
 
+  it('gives the browser\'s media controls the track and the play state', async () => {
+    const state = await showsPlayerTrack(page(), suite.server);
+    const playing = track(state.track);
+    const session = await page().evaluate(() => ({
+      title: navigator.mediaSession.metadata.title,
+      artist: navigator.mediaSession.metadata.artist,
+      album: navigator.mediaSession.metadata.album,
+      artwork: navigator.mediaSession.metadata.artwork.length,
+      playbackState: navigator.mediaSession.playbackState,
+    }));
+    assert.deepEqual(session, {
+      title: playing.name, artist: playing.artist, album: playing.album, artwork: 1, playbackState: state.transport,
+    });
+  });
+
+  it('stops polling while hidden and is right at once when shown again', async () => {
+    await tab(page(), 'Playing').tap();
+    const before = await showsPlayerTrack(page(), suite.server);
+    const setVisibility = (visibility) => page().evaluate((v) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => v });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, visibility);
+    await setVisibility('hidden');
+    await page().waitForTimeout(300); // a poll already on its way lands
+    const polls = [];
+    const notePoll = (r) => { if (r.url().endsWith('/api/v1/state')) polls.push(Date.now()); };
+    page().on('request', notePoll);
+    // Another remote moves on while the phone sleeps.
+    const moved = await fetch(`${suite.server.url}/api/v1/next`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Origin: suite.server.url },
+      body: '{}',
+    });
+    assert.equal(moved.status, 200);
+    const expected = track(trackBeside(before, +1));
+    await page().waitForTimeout(2500);
+    assert.deepEqual(polls, [], 'no polls while hidden');
+    assert.equal(await text(page(), 'title'), track(before.track).name);
+
+    const shownAt = Date.now();
+    await setVisibility('visible');
+    await eventually(async () => {
+      assert.equal(await text(page(), 'title'), expected.name);
+      return true;
+    }, { timeoutMs: 500 });
+    page().off('request', notePoll);
+    assert.ok(polls.length >= 1 && polls[0] - shownAt < 100, 'polled at once');
+  });
+
   it('Next changes the track within a second', async () => {
     await tab(page(), 'Playing').tap();
     const before = await showsPlayerTrack(page(), suite.server);
