@@ -371,3 +371,38 @@ describe('phone app with a password', () => {
     });
   });
 });
+
+describe('phone app without the track database', () => {
+  const suite = useQuaverly({ style: 'normal', database: false }, newPhonePage);
+  const page = () => suite.page;
+
+  it('plays from the player\'s own lists, searches its titles and offers no browsing', async () => {
+    await openApp(suite);
+    assert.equal(await tab(page(), 'Browse').count(), 0, 'no Browse tab without the database');
+
+    const jazz = playlistNamed('Jazz & Coffee');
+    await tab(page(), 'Playlists').tap();
+    await page().locator('#playlist-list').getByRole('button', { name: jazz.name, exact: true }).tap();
+    const chosen = track(jazz.trackIds[1]);
+    const tracks = page().locator('#playlist-tracks');
+    await rowNamed(tracks, chosen.name).getByRole('button').first().tap();
+    await eventually(async () => {
+      const now = await suite.server.playerState();
+      assert.deepEqual([now.playlist, now.track], [jazz.id, chosen.id]);
+      assert.equal(await rowNamed(tracks, chosen.name).getAttribute('aria-current'), 'true');
+      return true;
+    });
+
+    await tab(page(), 'Search').tap();
+    await page().getByRole('searchbox').pressSequentially('ferry', { delay: 30 });
+    const found = tracksWhere((t) => searchFold(t.name).includes('ferry'));
+    await eventually(async () => {
+      assert.deepEqual((await page().locator('#search-tracks .line').allTextContents()).sort(),
+        found.map((t) => t.name).sort());
+      return true;
+    });
+    assert.equal(await page().getByRole('heading', { name: 'Artists' }).count(), 0);
+    await assertNoSideways(page(), 'search without the database');
+    await assertNamedControls(page(), 'search without the database');
+  });
+});
