@@ -1,6 +1,6 @@
 # Sourced by the benchmark scripts: starts the real quaverly binary, its window drawn
 # offscreen, on a demo profile in a temporary folder, and stops what it started.
-#   start_quaverly BINARY PORT CPU   (sets QV_PID and QV_ROOT)
+#   start_quaverly BINARY PORT CPU [LIBRARY]   (sets QV_PID and QV_ROOT)
 #   wait_for_port PORT
 #   stop_started                     (stops every process started here, by its id)
 #   run_against_quaverly BINARY PORT COMMAND...
@@ -19,17 +19,28 @@ wait_for_port() {
 }
 
 start_quaverly() {
-  local binary="$1" port="$2" cpu="$3"
+  local binary="$1" port="$2" cpu="$3" library="${4:-}"
   QV_ROOT="$(mktemp -d)"
   "$BENCH_REPO/tools/demo-profile.sh" "$QV_ROOT" "$port"
+  # Another library than the demo's, such as a generated large one.
+  if [ -n "$library" ]; then
+    python3 - "$QV_ROOT/config/Quaverly/Quaverly.plist" "$library" <<'PY'
+import re, sys
+path, library = sys.argv[1], sys.argv[2]
+text = open(path, encoding="utf-8").read()
+text = re.sub(r"(<key>iTunesFile</key>\s*<string>)[^<]*(</string>)", lambda m: m.group(1) + library + m.group(2), text)
+open(path, "w", encoding="utf-8").write(text)
+PY
+  fi
   XDG_CONFIG_HOME="$QV_ROOT/config" XDG_DATA_HOME="$QV_ROOT/data" \
     XDG_RUNTIME_DIR="$QV_ROOT/runtime" TMPDIR="$QV_ROOT" HOME="$QV_ROOT/home" \
     QT_QPA_PLATFORM=offscreen taskset -c "$cpu" "$binary" >"$QV_ROOT/quaverly.log" 2>&1 &
   QV_PID=$!
   STARTED_PIDS+=("$QV_PID")
   wait_for_port "$port"
-  # Let the demo library's import finish before anything is measured.
-  for _ in $(seq 1 100); do
+  # Let the library's import finish before anything is measured (a large one takes a
+  # while).
+  for _ in $(seq 1 1200); do
     grep -q "Database update complete" "$QV_ROOT/quaverly.log" && break
     sleep 0.1
   done

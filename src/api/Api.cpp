@@ -84,7 +84,7 @@ std::optional<ApiResponse> refuseCommand(const ApiRequest& request, QJsonObject&
 }
 
 ApiResponse logIn(const QJsonObject& body, const QString& clientAddress, Gate& gate) {
-  if (modMain.password.isEmpty()) return {200, QJsonObject{{"ok", true}}, {}, {}};
+  if (modMain.password.isEmpty()) return ok(QJsonObject{{"ok", true}});
   const QJsonValue password = body.value("password");
   if (!password.isString()) return error(400, QStringLiteral("password must be a text."));
   QString setCookie;

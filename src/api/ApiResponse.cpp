@@ -32,6 +32,8 @@ QByteArray ApiResponse::bytes() const {
   return header + "Content-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json;
 }
 
+ApiResponse ok(const QJsonObject& body) { return {200, body, {}, {}}; }
+
 ApiResponse error(int status, const QString& message) {
   return {status, QJsonObject{{"error", message}}, {}, {}};
 }

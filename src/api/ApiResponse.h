@@ -16,6 +16,8 @@ struct ApiResponse {
   QByteArray bytes() const;
 };
 
+// 200 with the document.
+ApiResponse ok(const QJsonObject& body);
 // {"error": message} with that status.
 ApiResponse error(int status, const QString& message);
 

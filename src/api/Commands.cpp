@@ -15,7 +15,7 @@
 namespace api {
 namespace {
 
-ApiResponse stateNow() { return {200, playerState(), {}, {}}; }
+ApiResponse stateNow() { return ok(playerState()); }
 
 ApiResponse after(void (*action)()) {
   action();

@@ -1,5 +1,6 @@
 #include "api/PlayerReplies.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 

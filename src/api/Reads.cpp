@@ -1,6 +1,5 @@
 // The API's reads: now playing, playlists, search and browsing.
 #include <QJsonArray>
-#include <cmath>
 
 #include "api/Calls.h"
 #include "api/PlayerCalls.h"
@@ -70,12 +69,12 @@ PlaylistTracks playlistTracks(const QString& playlistId, qsizetype page, const Q
 
 }  // namespace
 
-ApiResponse getState(const ApiRequest&, const QString&) { return {200, playerState(), {}, {}}; }
+ApiResponse getState(const ApiRequest&, const QString&) { return ok(playerState()); }
 
 ApiResponse getPlaylists(const ApiRequest&, const QString&) {
   QJsonArray playlists;
   for (const PlaylistEntry& entry : allPlaylists()) playlists.append(QJsonObject{{"id", entry.id}, {"name", entry.name}});
-  return {200, QJsonObject{{"playlists", playlists}}, {}, {}};
+  return ok(QJsonObject{{"playlists", playlists}});
 }
 
 ApiResponse getPlaylist(const ApiRequest& request, const QString& id) {
@@ -84,15 +83,12 @@ ApiResponse getPlaylist(const ApiRequest& request, const QString& id) {
   const std::optional<QString> name = playlistNameOf(id);
   if (!name) return error(404, QStringLiteral("No such playlist."));
   const PlaylistTracks tracks = playlistTracks(id, std::get<qsizetype>(page), player::currentSongId());
-  return {200,
-          QJsonObject{{"id", id},
-                      {"name", *name},
-                      {"tracks", tracks.tracks},
-                      {"page", std::get<qsizetype>(page)},
-                      {"pages", pagesFor(tracks.total, kPlaylistPageSize)},
-                      {"total", tracks.total}},
-          {},
-          {}};
+  return ok(QJsonObject{{"id", id},
+                        {"name", *name},
+                        {"tracks", tracks.tracks},
+                        {"page", std::get<qsizetype>(page)},
+                        {"pages", pagesFor(tracks.total, kPlaylistPageSize)},
+                        {"total", tracks.total}});
 }
 
 ApiResponse getSearch(const ApiRequest& request, const QString&) {
@@ -127,22 +123,19 @@ ApiResponse getSearch(const ApiRequest& request, const QString&) {
                                 {"playlist", track.playlistId}});
     total = listed.size();
   }
-  return {200,
-          QJsonObject{{"q", terms.q},
-                      {"type", terms.type},
-                      {"tracks", tracks},
-                      {"artists", artists},
-                      {"albums", albums},
-                      {"page", pageNumber},
-                      {"pages", pagesFor(total, kSearchPageSize)},
-                      {"total", total}},
-          {},
-          {}};
+  return ok(QJsonObject{{"q", terms.q},
+                        {"type", terms.type},
+                        {"tracks", tracks},
+                        {"artists", artists},
+                        {"albums", albums},
+                        {"page", pageNumber},
+                        {"pages", pagesFor(total, kSearchPageSize)},
+                        {"total", total}});
 }
 
 ApiResponse getGenres(const ApiRequest&, const QString&) {
   if (!modMain.loadcomplete) return needsDatabase();
-  return {200, QJsonObject{{"genres", QJsonArray::fromStringList(db::genreNames())}}, {}, {}};
+  return ok(QJsonObject{{"genres", QJsonArray::fromStringList(db::genreNames())}});
 }
 
 ApiResponse getArtists(const ApiRequest& request, const QString&) {
@@ -150,7 +143,7 @@ ApiResponse getArtists(const ApiRequest& request, const QString&) {
   const std::optional<QString> genre = request.parameter("genre");
   QJsonArray artists;
   for (const db::ArtistRow& row : db::artistRows(genre)) artists.append(artistObject(row));
-  return {200, QJsonObject{{"genre", genre ? QJsonValue(*genre) : QJsonValue()}, {"artists", artists}}, {}, {}};
+  return ok(QJsonObject{{"genre", genre ? QJsonValue(*genre) : QJsonValue()}, {"artists", artists}});
 }
 
 ApiResponse getArtist(const ApiRequest& request, const QString& id) {
@@ -161,10 +154,8 @@ ApiResponse getArtist(const ApiRequest& request, const QString& id) {
   const QString library = db::libraryPlaylistRowId();
   QJsonArray tracks;
   for (const db::TrackRow& row : db::artistTrackRows(id, genre)) tracks.append(libraryTrack(row, library));
-  return {200,
-          QJsonObject{{"id", id}, {"name", *name}, {"genre", genre ? QJsonValue(*genre) : QJsonValue()}, {"tracks", tracks}},
-          {},
-          {}};
+  return ok(QJsonObject{
+      {"id", id}, {"name", *name}, {"genre", genre ? QJsonValue(*genre) : QJsonValue()}, {"tracks", tracks}});
 }
 
 }  // namespace api

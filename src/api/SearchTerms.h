@@ -1,7 +1,6 @@
 #pragma once
 // What a search asks for, read from a query string or a command's body, and the tracks
 // it finds: from the track database when it is loaded, else from the player.
-#include <QJsonArray>
 #include <QString>
 #include <optional>
 #include <variant>

@@ -119,6 +119,7 @@ QStringList searchTrackIds(SearchField field, const QString& term) {
 }
 
 QList<ArtistRow> searchArtistRows(const QString& term, qsizetype limit) {
+  // A few thousand artists even in a large library: folding each is cheap.
   QList<ArtistRow> rows;
   eachRow("select artistid, artistname from artists where lower(artistname) like ? order by artistname" +
               limitClause(limit, 0),
@@ -128,10 +129,19 @@ QList<ArtistRow> searchArtistRows(const QString& term, qsizetype limit) {
 
 QList<AlbumRow> searchAlbumRows(const QString& term, qsizetype limit) {
   QList<AlbumRow> rows;
-  eachRow("select album, min(artist) from tracks where album <> '' and lower(album) like ? group by album "
-          "order by album" +
-              limitClause(limit, 0),
-          {likePattern(term)}, [&](const sqlite::Row& row) { rows.append({row.text(0), row.text(1)}); });
+  const auto take = [&](const sqlite::Row& row) { rows.append({row.text(0), row.text(1)}); };
+  const QString tail = " group by album order by album" + limitClause(limit, 0);
+  if (indexed()) {
+    // Through the trigram index, or for a short term along the album index, which
+    // stops at the limit.
+    const SearchStatement from = indexedSearchFrom(SearchField::Album, searchFold(term));
+    eachRow("select TrackSearch.Album as album, min(TrackSearch.Artist)" + from.sql + " and TrackSearch.Album <> ''" +
+                tail,
+            from.values, take);
+  } else {
+    eachRow("select album, min(artist) from tracks where album <> '' and lower(album) like ?" + tail,
+            {likePattern(term)}, take);
+  }
   return rows;
 }
 

@@ -32,6 +32,8 @@ const char* const kBuild[] = {
     "FoldedGenre, content='TrackSearch', content_rowid='Rank', tokenize='trigram', "
     "detail='column')",
     "insert into TrackSearchIndex(TrackSearchIndex) values('rebuild')",
+    // The albums a short term finds, in order, without grouping every track.
+    "create index TrackSearchAlbums on TrackSearch(Album, FoldedAlbum, Artist)",
 };
 
 QString foldedColumn(SearchField field) {
@@ -137,6 +139,11 @@ SearchStatement indexedSearch(SearchField field, const QString& foldedTerm, bool
                              ? "select TrackSearch.Artist, TrackSearch.Name, TrackSearch.TrackID, TrackSearch.Album"
                              : "select TrackSearch.Artist, TrackSearch.Name, TrackSearch.TrackID";
   return {select + m.from + " order by " + m.rank, m.values};
+}
+
+SearchStatement indexedSearchFrom(SearchField field, const QString& foldedTerm) {
+  const Matching m = matching(field, foldedTerm);
+  return {m.from, m.values};
 }
 
 SearchStatement indexedSearchCount(SearchField field, const QString& foldedTerm) {

@@ -33,6 +33,9 @@ struct SearchStatement {
 // then name (ties in library order), through the index. Columns: artist, name, trackid,
 // and album when withAlbum. The caller may append a limit.
 SearchStatement indexedSearch(SearchField field, const QString& foldedTerm, bool withAlbum);
+// Where those tracks come from, for a query of one's own: " from ... where ...", with
+// TrackSearch's columns at hand (Artist, Name, Album, TrackID), in no particular order.
+SearchStatement indexedSearchFrom(SearchField field, const QString& foldedTerm);
 // The number of those tracks.
 SearchStatement indexedSearchCount(SearchField field, const QString& foldedTerm);
 // Of those tracks, in the same order, the rank and the TrackID of those ranked after a

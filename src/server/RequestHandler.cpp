@@ -72,8 +72,9 @@ void RequestHandler::handle(const QByteArray& request) {
   ctx.clientAddress = TCPSocket1.RemoteAddress();
   window1.isIE5 = ctx.contains("MSIE 5");
   ctx.timeStamp = QString::number(modMain.dtNow.toSecsSinceEpoch());
+  // The API serves no pictures: another site's page may not reach it at all.
   const bool forApi = api::isApiRequest(request);
-  if (const auto refusal = hostcheck::judge(ctx.requestText, isPictureRequest(ctx))) {
+  if (const auto refusal = hostcheck::judge(ctx.requestText, !forApi && isPictureRequest(ctx))) {
     Status(refusal->logLine());
     if (forApi) {
       TCPSocket1.Write(api::refusedByHostCheck());

@@ -137,6 +137,11 @@ const RefusalCase kRefusals[] = {
      "Refused a request from another site, evil.example (Referer header)"},
     {"CrossSiteRead", "GET /api/v1/state HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://evil.example\r\n\r\n",
      "Refused a request from another site, evil.example (Origin header)"},
+    // Words of a picture request elsewhere in it do not open the API to other sites.
+    {"CrossSiteNamingAPicture",
+     "POST /api/v1/next HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://evil.example\r\n"
+     "X-Note: GET /wbfittemp.png\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
+     "Refused a request from another site, evil.example (Origin header)"},
     {"ForeignHost", "GET /api/v1/state HTTP/1.1\r\nHost: rebound.example\r\n\r\n",
      "Refused a request for the host name rebound.example: not an allowed host"},
 };

@@ -1,6 +1,8 @@
 // Playlists, search and browsing, with the track database and without it (from the
 // built-in player's replies): whole documents.
 #include "ApiFixture.h"
+#include "app/ModMain.h"
+#include "db/BetterSQLiteDatabase.h"
 #include "db/QueryConnection.h"
 #include "db/Sqlite.h"
 
@@ -84,6 +86,18 @@ TEST_P(ApiSearch, FromTheDatabase) {
   EXPECT_EQ(get(GetParam().target).json(), doc(GetParam().withDatabase));
 }
 
+// A database from before the search index (or a SQLite without FTS5): the same answers.
+TEST_P(ApiSearch, FromTheDatabaseWithoutItsSearchIndex) {
+  loadDatabase();
+  {
+    sqlite::Connection connection(db::databasePath(), false);
+    ASSERT_TRUE(connection.exec("drop table TrackSearchIndex; drop table TrackSearch"));
+  }
+  ASSERT_TRUE(db::connectQueryDatabase([](const QString&) {}));
+  ASSERT_FALSE(modMain.idb->hasSearchIndex());
+  EXPECT_EQ(get(GetParam().target).json(), doc(GetParam().withDatabase));
+}
+
 INSTANTIATE_TEST_SUITE_P(Api, ApiSearch, ::testing::ValuesIn(kSearches),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -117,8 +131,16 @@ class ApiWithDatabase : public ApiFixture {
   }
 };
 
-TEST_F(ApiWithDatabase, StateSaysTheDatabaseIsLoaded) {
-  EXPECT_EQ(get("/api/v1/state").json()["database"], true);
+TEST_F(ApiWithDatabase, StateAndCommandsSayTheDatabaseIsLoaded) {
+  const QString stopped =
+      R"({"art":null,"database":true,"duration":null,"elapsed":null,"message":"Not playing.  Please click play/pause.",)"
+      R"("muted":false,"playlist":null,"repeat":"off","shuffle":false,"status":"stopped","track":null,"volume":%1})";
+  EXPECT_EQ(get("/api/v1/state").json(), doc(stopped.arg(50)));
+  EXPECT_EQ(post("/api/v1/volume", R"({"step": "up"})").json(), doc(stopped.arg(60)));
+  const QJsonObject next = post("/api/v1/next").json();
+  EXPECT_EQ(next["status"], "stopped");
+  EXPECT_EQ(post("/api/v1/play", R"({"playlist": "7", "track": "303"})").json()["track"].toObject()["title"],
+            "Rain Song");
 }
 
 TEST_F(ApiWithDatabase, PlaylistsFromTheDatabaseAfterThePlayersCds) {
@@ -142,7 +164,17 @@ TEST_F(ApiWithDatabase, APlaylistsTracksByArtistAndTitle) {
   EXPECT_EQ(get("/api/v1/playlist/audiocd").json()["name"], "Audio CD");
 }
 
-TEST_F(ApiWithDatabase, SearchAllGroupsArtistsAndAlbums) {
+class ApiSearchGroups : public ApiWithDatabase, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ApiSearchGroups, AllGroupsArtistsAndAlbums) {
+  if (!GetParam()) {
+    {
+      sqlite::Connection connection(db::databasePath(), false);
+      ASSERT_TRUE(connection.exec("drop table TrackSearchIndex; drop table TrackSearch"));
+    }
+    ASSERT_TRUE(db::connectQueryDatabase([](const QString&) {}));
+  }
+  ASSERT_EQ(modMain.idb->hasSearchIndex(), GetParam());
   EXPECT_EQ(get("/api/v1/search?q=a").json(),
             doc(QString(R"({"q":"a","type":"all","tracks":[)"
                         R"({"id":"303","title":"Rain Song","artist":"Ana Lua","album":"Costa","playlist":"1"},)"
@@ -155,6 +187,9 @@ TEST_F(ApiWithDatabase, SearchAllGroupsArtistsAndAlbums) {
                         R"("page":1,"pages":1,"total":4})")
                     .arg(artistId("Ana Lua"), artistId("Back\\slash"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(Api, ApiSearchGroups, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "WithSearchIndex" : "WithoutIt"); });
 
 TEST_F(ApiWithDatabase, BrowseGenresArtistsAndTracks) {
   const QString ana = artistId("Ana Lua");
