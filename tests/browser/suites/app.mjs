@@ -149,15 +149,27 @@ describe('phone app', () => {
     assert.equal(after.track, expected.id);
   });
 
-  it('the elapsed time moves between polls', async () => {
+  it('the progress bar moves between polls', async () => {
     await tab(page(), 'Playing').tap();
     const state = await suite.server.playerState();
     if (state.transport !== 'playing') await page().getByRole('button', { name: 'Play', exact: true }).tap();
-    const first = await page().locator('#bar').getAttribute('aria-valuenow');
-    await eventually(async () => {
-      assert.notEqual(await page().locator('#bar').getAttribute('aria-valuenow'), first);
-      return true;
-    }, { timeoutMs: 3000 });
+    const fill = page().locator('#bar-fill');
+    const scale = () => fill.evaluate((bar) => bar.style.transform);
+    let answers = 0;
+    const noteAnswer = (r) => { if (r.url().endsWith('/api/v1/state')) answers += 1; };
+    page().on('response', noteAnswer);
+    try {
+      await eventually(async () => {
+        const [before, answersBefore] = [await scale(), answers];
+        await page().waitForTimeout(400);
+        const after = await scale();
+        if (answers !== answersBefore) return undefined; // a poll came between: look again
+        assert.notEqual(after, before, 'the bar stood still between two polls');
+        return true;
+      });
+    } finally {
+      page().off('response', noteAnswer);
+    }
   });
 
   it('the volume slider sets the player\'s volume, and then shows it', async () => {
