@@ -1,5 +1,6 @@
 #include "db/LibraryRows.h"
 
+#include "app/ActivityLog.h"
 #include "app/ModMain.h"
 #include "db/BetterSQLiteDatabase.h"
 #include "db/SearchFold.h"
@@ -9,7 +10,7 @@ namespace db {
 namespace {
 
 // Runs sql with values bound in order and hands each row to take; nothing without a
-// query connection.
+// query connection. A failure is logged as the page queries log theirs.
 template <typename Take>
 void eachRow(const QString& sql, const QVariantList& values, Take take) {
   if (!modMain.idb) return;
@@ -17,6 +18,7 @@ void eachRow(const QString& sql, const QVariantList& values, Take take) {
   sqlite::Statement::Scope scope(statement);
   for (int i = 0; i < values.size(); ++i) statement.bind(i + 1, values[i]);
   while (statement.step()) take(statement.row());
+  if (!statement.ok()) Status("Error: " + modMain.idb->lastError());
 }
 
 std::optional<QString> firstText(const QString& sql, const QVariantList& values) {

@@ -1,10 +1,13 @@
 // Playlists, search and browsing, with the track database and without it (from the
 // built-in player's replies): whole documents.
+#include <QJsonArray>
+
 #include "ApiFixture.h"
 #include "app/ModMain.h"
 #include "db/BetterSQLiteDatabase.h"
 #include "db/QueryConnection.h"
 #include "db/Sqlite.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -222,5 +225,77 @@ TEST_F(ApiWithDatabase, PlayResultsFillsTheResultsPlaylistFirst) {
   EXPECT_EQ(listed["name"], "Quaverly Search Results");
   EXPECT_EQ(listed["total"], 2);
 }
+
+}  // namespace
+
+namespace {
+
+// A library of 510 tracks, "Song 001" to "Song 510" (ids 1001 to 1510), all in "Library":
+// more than one page of a search and of a playlist.
+class ApiPaging : public ApiFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    ApiFixture::SetUp();
+    QByteArray tracks, items;
+    for (int n = 1; n <= kTracks; ++n) {
+      const QByteArray id = QByteArray::number(1000 + n);
+      tracks += "\t\t<key>" + id + "</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>" + id +
+                "</integer>\n\t\t\t<key>Name</key><string>Song " + QByteArray::number(n).rightJustified(3, '0') +
+                "</string>\n\t\t\t<key>Artist</key><string>Paging</string>\n\t\t\t<key>Album</key><string>Pages"
+                "</string>\n\t\t\t<key>Genre</key><string>Test</string>\n\t\t\t<key>Total Time</key><integer>60000"
+                "</integer>\n\t\t</dict>\n";
+      items += "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" + id + "</integer>\n\t\t\t\t</dict>\n";
+    }
+    const QString path = dir->path() + "/paging.xml";
+    qvtest::writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                            "\t<key>Tracks</key>\n\t<dict>\n" + tracks +
+                                "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n\t\t<dict>\n"
+                                "\t\t\t<key>Master</key><true/>\n\t\t\t<key>Name</key><string>Library</string>\n"
+                                "\t\t\t<key>Playlist ID</key><integer>1</integer>\n"
+                                "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n" + items +
+                                "\t\t\t</array>\n\t\t</dict>\n\t</array>\n</dict>\n</plist>\n");
+    modMain.itunesfile = path;
+    if (GetParam()) loadDatabase();
+  }
+
+  // The ids of a page's tracks.
+  static QStringList ids(const QJsonObject& answer) {
+    QStringList found;
+    for (const QJsonValue& track : answer["tracks"].toArray()) found << track.toObject()["id"].toString();
+    return found;
+  }
+  static QStringList idRange(int first, int last) {
+    QStringList range;
+    for (int n = first; n <= last; ++n) range << QString::number(1000 + n);
+    return range;
+  }
+
+  static constexpr int kTracks = 510;
+};
+
+TEST_P(ApiPaging, SearchFiftyTracksAPage) {
+  QJsonObject page = get("/api/v1/search?q=song&type=song").json();
+  EXPECT_EQ(ids(page), idRange(1, 50));
+  EXPECT_EQ(page["pages"], 11);
+  EXPECT_EQ(page["total"], kTracks);
+  page = get("/api/v1/search?q=song&type=song&page=11").json();
+  EXPECT_EQ(ids(page), idRange(501, 510));
+  EXPECT_EQ(page["page"], 11);
+  EXPECT_EQ(page["total"], kTracks);
+  EXPECT_EQ(ids(get("/api/v1/search?q=song&type=song&page=12").json()), QStringList());
+}
+
+TEST_P(ApiPaging, PlaylistFiveHundredTracksAPage) {
+  QJsonObject page = get("/api/v1/playlist/1").json();
+  EXPECT_EQ(ids(page), idRange(1, 500));
+  EXPECT_EQ(page["pages"], 2);
+  page = get("/api/v1/playlist/1?page=2").json();
+  EXPECT_EQ(ids(page), idRange(501, 510));
+  EXPECT_EQ(page["page"], 2);
+  EXPECT_EQ(page["total"], kTracks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Api, ApiPaging, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "FromTheDatabase" : "FromThePlayer"); });
 
 }  // namespace
