@@ -12,6 +12,7 @@
 #include "app/TextCodec.h"
 #include "pages/LoginAndControlBar.h"
 #include "pages/Pictures.h"
+#include "server/AppFiles.h"
 #include "server/HostCheck.h"
 #include "server/ListeningSocket.h"
 #include "server/LoginForm.h"
@@ -84,6 +85,7 @@ void RequestHandler::handle(const QByteArray& request) {
     write(page.header, page.body);
     return;
   }
+  if (const auto app = appfiles::respond(ctx.requestText)) return TCPSocket1.Write(*app);
   if (forApi) {
     emit requestRouted(ctx.requestText);
     TCPSocket1.Write(api::answer(request, ctx.requestText, ctx.clientAddress, *this));

@@ -9,5 +9,6 @@ import './suites/search.mjs';
 import './suites/browse.mjs';
 import './suites/preferences.mjs';
 import './suites/login.mjs';
+import './suites/app.mjs';
 
 after(closeBrowser);

@@ -31,11 +31,17 @@ export async function closeBrowser() {
   launched = undefined;
 }
 
-export async function newPage() {
-  const context = await (await browser()).newContext({ viewport: { width: 800, height: 700 } });
+async function pageIn(contextOptions) {
+  const context = await (await browser()).newContext(contextOptions);
   context.setDefaultTimeout(10_000);
   return context.newPage();
 }
+
+export const newPage = () => pageIn({ viewport: { width: 800, height: 700 } });
+
+// A phone: 390 × 844 CSS pixels, touch, a mobile viewport.
+export const newPhonePage = () =>
+  pageIn({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
 
 export async function saveScreenshot(page, name) {
   await mkdir(screenshotDir, { recursive: true });

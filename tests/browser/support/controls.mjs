@@ -10,7 +10,8 @@ const AUDIO_CD = 'Audio CD';
 
 const distinctSorted = (values) => [...new Set(values)].sort();
 
-function trackBeside(state, step) {
+// The track a step away from the playing one in its playlist, without shuffle.
+export function trackBeside(state, step) {
   const playlist = library.playlists.find((p) => p.id === state.playlist);
   const at = playlist.trackIds.indexOf(state.track);
   assert.ok(at >= 0, `track ${state.track} is not in playlist ${state.playlist}`);

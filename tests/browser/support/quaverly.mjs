@@ -9,9 +9,10 @@ import path from 'node:path';
 import { buildDir, demoLibraryPath } from './paths.mjs';
 
 // Start-up reads the demo library into a fresh database; on a loaded machine that can
-// take a few seconds.
+// take a few seconds. Without the database, Quaverly is ready once it listens.
 const START_TIMEOUT_MS = 30_000;
 const READY_LINE = 'DBLoad: Database searches are available';
+const READY_LINE_WITHOUT_DATABASE = 'Auto-Start. Listening on';
 
 export const STYLES = {
   normal: 'PlainStyle',
@@ -34,7 +35,7 @@ function freeLoopbackPort() {
 
 // Values are written unescaped, as Quaverly's own preferences writer does and its reader
 // expects.
-function preferencesFile({ port, style, password, resultsPerPage, browseMode }) {
+function preferencesFile({ port, style, password, resultsPerPage, browseMode, database }) {
   const styleKey = STYLES[style];
   if (!styleKey) throw new Error(`unknown page style "${style}"`);
   const entries = [
@@ -45,8 +46,8 @@ function preferencesFile({ port, style, password, resultsPerPage, browseMode }) 
     ['AutoPlay', '<true/>'],
     ['Password', `<string>${password}</string>`],
     ['DisplayArt', '<true/>'],
-    ['UseDB', '<true/>'],
-    ['AutoLoadDB', '<true/>'],
+    ['UseDB', database ? '<true/>' : '<false/>'],
+    ['AutoLoadDB', database ? '<true/>' : '<false/>'],
     ['AutoLoadPL', '<false/>'],
     ['PageResults', '<true/>'],
     ['ResultsPerPage', `<integer>${resultsPerPage}</integer>`],
@@ -83,6 +84,7 @@ export async function startQuaverly({
   password = '',
   resultsPerPage = 20,
   browseMode = 'genre',
+  database = true,
 } = {}) {
   const root = await mkdtemp(path.join(tmpdir(), 'quaverly-browser-'));
   const folders = {
@@ -97,7 +99,7 @@ export async function startQuaverly({
   await mkdir(path.join(folders.config, 'Quaverly'));
   const preferencesPath = path.join(folders.config, 'Quaverly', 'Quaverly.plist');
   const port = await freeLoopbackPort();
-  await writeFile(preferencesPath, preferencesFile({ port, style, password, resultsPerPage, browseMode }));
+  await writeFile(preferencesPath, preferencesFile({ port, style, password, resultsPerPage, browseMode, database }));
 
   const env = { ...process.env };
   for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS']) delete env[name];
@@ -135,7 +137,10 @@ export async function startQuaverly({
   };
 
   const deadline = Date.now() + START_TIMEOUT_MS;
-  while (!log.includes(READY_LINE)) {
+  const readyLine = database ? READY_LINE : READY_LINE_WITHOUT_DATABASE;
+  const playerState = path.join(folders.data, 'Quaverly', 'player-state');
+  // Automatic play starts the built-in player as Quaverly gets ready.
+  while (!log.includes(readyLine) || (!database && !existsSync(playerState))) {
     if (child.exitCode !== null || child.signalCode !== null) {
       await server.stop();
       throw new Error(`Quaverly ended before it was ready:\n${log}`);
@@ -146,7 +151,7 @@ export async function startQuaverly({
     }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  if (!existsSync(path.join(folders.data, 'Quaverly', 'player-state'))) {
+  if (!existsSync(playerState)) {
     await server.stop();
     throw new Error(`the built-in player did not start playing:\n${log}`);
   }

@@ -4,13 +4,14 @@ import { before, after } from 'node:test';
 import { startQuaverly } from './quaverly.mjs';
 import { newPage } from './browser.mjs';
 
-// Starts a Quaverly with these settings and opens a page in a fresh browser context for
-// the suite; both are gone when the suite ends.
-export function useQuaverly(options) {
+// Starts a Quaverly with these settings and opens a page (a desktop window unless another
+// opener is given) in a fresh browser context for the suite; both are gone when the
+// suite ends.
+export function useQuaverly(options, openPage = newPage) {
   const suite = {};
   before(async () => {
     suite.server = await startQuaverly(options);
-    suite.page = await newPage();
+    suite.page = await openPage();
   });
   after(async () => {
     await suite.page?.context().close();

@@ -1,0 +1,420 @@
+// The phone app at /app/ on a phone-sized touch screen, driven as a person does, and
+// checked in the built-in player's own state.
+import { describe, it, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { useQuaverly } from '../support/suite.mjs';
+import { newPhonePage } from '../support/browser.mjs';
+import { trackBeside } from '../support/controls.mjs';
+import { library, playlistNamed, track, tracksWhere, searchFold } from '../support/library.mjs';
+
+// Waits until check() gives a value other than undefined, or fails with its last error.
+async function eventually(check, { timeoutMs = 5000, what = 'the condition' } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value !== undefined) return value;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) throw last ?? new Error(`${what} did not hold within ${timeoutMs} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+const text = (page, id) => page.locator('#' + id).textContent();
+
+// Waits until the app shows the track the player plays, and returns the player's state.
+async function showsPlayerTrack(page, server, timeoutMs = 5000) {
+  return eventually(async () => {
+    const state = await server.playerState();
+    const playing = track(state.track);
+    assert.equal(await text(page, 'title'), playing.name);
+    assert.equal(await text(page, 'artist'), playing.artist);
+    return state;
+  }, { timeoutMs });
+}
+
+const tab = (page, name) => page.getByRole('navigation').getByRole('link', { name, exact: true });
+
+async function openApp(suite) {
+  await suite.page.goto(suite.server.url + '/app/');
+  return showsPlayerTrack(suite.page, suite.server);
+}
+
+// The row of a list whose main line is the given text.
+const rowNamed = (scope, name) =>
+  scope.locator('li').filter({ has: scope.page().locator('.line').getByText(name, { exact: true }) });
+
+async function assertNoSideways(page, view) {
+  const { scrollWidth, innerWidth } = await page.evaluate(() => ({
+    scrollWidth: document.documentElement.scrollWidth,
+    innerWidth: window.innerWidth,
+  }));
+  assert.ok(scrollWidth <= innerWidth, `${view}: the page is ${scrollWidth} px wide in a ${innerWidth} px window`);
+}
+
+// Every button and link the accessibility tree shows has a name.
+async function assertNamedControls(page, view) {
+  const tree = await page.locator('body').ariaSnapshot();
+  // A name with a colon is quoted as a whole: - 'button "Repeat: off"'
+  const controls = tree.split('\n').filter((line) => /^\s*- '?(button|link)\b/.test(line));
+  assert.ok(controls.length > 0, `${view}: no controls in\n${tree}`);
+  const unnamed = controls.filter((line) => !/^\s*- '?(button|link) "[^"]+"/.test(line));
+  assert.deepEqual(unnamed, [], `${view}: controls without a name in\n${tree}`);
+}
+
+// Every visible button, link and slider is at least 44 × 44 CSS pixels, a fingertip.
+async function assertTouchTargets(page, view) {
+  const small = await page.locator('button:visible, a:visible, input:visible').evaluateAll((controls) =>
+    controls
+      .map((c) => ({ name: c.getAttribute('aria-label') || c.textContent.trim() || c.id, box: c.getBoundingClientRect() }))
+      .filter(({ box }) => box.width < 44 || box.height < 44)
+      .map(({ name, box }) => `${name} ${box.width}x${box.height}`));
+  assert.deepEqual(small, [], `${view}: controls smaller than 44 x 44`);
+}
+
+describe('phone app', () => {
+  const suite = useQuaverly({ style: 'normal' }, newPhonePage);
+  const page = () => suite.page;
+  before(() => openApp(suite));
+
+  it('shows the playing track of the built-in player', async () => {
+    const state = await openApp(suite);
+    assert.equal(await text(page(), 'album'), track(state.track).album);
+    const playPause = state.transport === 'playing' ? 'Pause' : 'Play';
+    assert.equal(await page().getByRole('button', { name: playPause, exact: true }).count(), 1);
+  });
+
+  it('gives the browser\'s media controls the track and the play state', async () => {
+    const state = await showsPlayerTrack(page(), suite.server);
+    const playing = track(state.track);
+    const session = await page().evaluate(() => ({
+      title: navigator.mediaSession.metadata.title,
+      artist: navigator.mediaSession.metadata.artist,
+      album: navigator.mediaSession.metadata.album,
+      artwork: navigator.mediaSession.metadata.artwork.length,
+      playbackState: navigator.mediaSession.playbackState,
+    }));
+    assert.deepEqual(session, {
+      title: playing.name, artist: playing.artist, album: playing.album, artwork: 1, playbackState: state.transport,
+    });
+  });
+
+  it('stops polling while hidden and is right at once when shown again', async () => {
+    await tab(page(), 'Playing').tap();
+    const before = await showsPlayerTrack(page(), suite.server);
+    const setVisibility = (visibility) => page().evaluate((v) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => v });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, visibility);
+    await setVisibility('hidden');
+    await page().waitForTimeout(300); // a poll already on its way lands
+    const polls = [];
+    const notePoll = (r) => { if (r.url().endsWith('/api/v1/state')) polls.push(Date.now()); };
+    page().on('request', notePoll);
+    // Another remote moves on while the phone sleeps.
+    const moved = await fetch(`${suite.server.url}/api/v1/next`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Origin: suite.server.url },
+      body: '{}',
+    });
+    assert.equal(moved.status, 200);
+    const expected = track(trackBeside(before, +1));
+    await page().waitForTimeout(2500);
+    assert.deepEqual(polls, [], 'no polls while hidden');
+    assert.equal(await text(page(), 'title'), track(before.track).name);
+
+    const shownAt = Date.now();
+    await setVisibility('visible');
+    await eventually(async () => {
+      assert.equal(await text(page(), 'title'), expected.name);
+      return true;
+    }, { timeoutMs: 500 });
+    page().off('request', notePoll);
+    assert.ok(polls.length >= 1 && polls[0] - shownAt < 100, 'polled at once');
+  });
+
+  it('Next changes the track within a second', async () => {
+    await tab(page(), 'Playing').tap();
+    const before = await showsPlayerTrack(page(), suite.server);
+    assert.equal(before.shuffle, '0');
+    const expected = track(trackBeside(before, +1));
+    await page().getByRole('button', { name: 'Next track' }).tap();
+    const after = await eventually(async () => {
+      assert.equal(await text(page(), 'title'), expected.name);
+      return suite.server.playerState();
+    }, { timeoutMs: 1000 });
+    assert.equal(after.track, expected.id);
+  });
+
+  it('the progress bar moves between polls', async () => {
+    await tab(page(), 'Playing').tap();
+    const state = await suite.server.playerState();
+    if (state.transport !== 'playing') await page().getByRole('button', { name: 'Play', exact: true }).tap();
+    const fill = page().locator('#bar-fill');
+    const scale = () => fill.evaluate((bar) => bar.style.transform);
+    let answers = 0;
+    const noteAnswer = (r) => { if (r.url().endsWith('/api/v1/state')) answers += 1; };
+    page().on('response', noteAnswer);
+    try {
+      await eventually(async () => {
+        const [before, answersBefore] = [await scale(), answers];
+        await page().waitForTimeout(400);
+        const after = await scale();
+        if (answers !== answersBefore) return undefined; // a poll came between: look again
+        assert.notEqual(after, before, 'the bar stood still between two polls');
+        return true;
+      });
+    } finally {
+      page().off('response', noteAnswer);
+    }
+  });
+
+  it('the volume slider sets the player\'s volume, and then shows it', async () => {
+    await tab(page(), 'Playing').tap();
+    const slider = page().getByRole('slider', { name: 'Volume' });
+    for (const fraction of [0.25, 0.75]) {
+      const box = await slider.boundingBox();
+      await page().touchscreen.tap(box.x + box.width * fraction, box.y + box.height / 2);
+      const tapped = Number(await slider.inputValue());
+      assert.ok(Math.abs(tapped - fraction * 100) <= 8, `the slider shows ${tapped} after a tap at ${fraction}`);
+      // The built-in player keeps its volume in steps of 10; the slider follows it.
+      const volume = await eventually(async () => {
+        const now = Number((await suite.server.playerState()).volume);
+        assert.ok(Math.abs(now - tapped) <= 5, `the player's volume ${now} for the slider's ${tapped}`);
+        return now;
+      });
+      await eventually(async () => {
+        assert.equal(Number(await slider.inputValue()), volume);
+        return true;
+      });
+    }
+  });
+
+  it('mute, shuffle and repeat change the player and show its state', async () => {
+    await tab(page(), 'Playing').tap();
+    const initial = await suite.server.playerState();
+    const mute = page().locator('#mute');
+    await mute.tap();
+    await eventually(async () => {
+      assert.equal((await suite.server.playerState()).muted, initial.muted === '1' ? '0' : '1');
+      assert.equal(await mute.getAttribute('aria-pressed'), initial.muted === '1' ? 'false' : 'true');
+      return true;
+    });
+    await mute.tap();
+
+    const shuffle = page().getByRole('button', { name: 'Shuffle' });
+    for (const [pressed, flag] of [['true', '1'], ['false', '0']]) {
+      await shuffle.tap();
+      await eventually(async () => {
+        assert.equal((await suite.server.playerState()).shuffle, flag);
+        assert.equal(await shuffle.getAttribute('aria-pressed'), pressed);
+        return true;
+      });
+    }
+
+    const repeat = page().locator('#repeat');
+    assert.equal(initial.repeat, 'off');
+    for (const mode of ['all', 'one', 'off']) {
+      await repeat.tap();
+      await eventually(async () => {
+        assert.equal((await suite.server.playerState()).repeat, mode);
+        assert.equal(await repeat.textContent(), `Repeat: ${mode}`);
+        return true;
+      });
+    }
+  });
+
+  it('search answers while typing, without Enter, and a tapped result plays', async () => {
+    await tab(page(), 'Search').tap();
+    const term = 'ferry';
+    const expected = tracksWhere((t) => searchFold(t.name).includes(term));
+    assert.ok(expected.length > 0);
+    const requests = [];
+    const noteSearch = (r) => { if (r.url().includes('/api/v1/search')) requests.push(r.url()); };
+    page().on('request', noteSearch);
+    await page().getByRole('searchbox').pressSequentially(term, { delay: 40 });
+    const results = page().locator('#search-tracks');
+    const chosen = expected[0];
+    await eventually(async () => {
+      assert.equal(await rowNamed(results, chosen.name).count(), 1);
+      return true;
+    });
+    page().off('request', noteSearch);
+    assert.ok(requests.length >= 1 && requests.length < term.length, `one request after typing stops: ${requests}`);
+    await rowNamed(results, chosen.name).getByRole('button').first().tap();
+    const state = await eventually(async () => {
+      const now = await suite.server.playerState();
+      assert.equal(now.track, chosen.id);
+      return now;
+    });
+    assert.equal(state.transport, 'playing');
+    await eventually(async () => {
+      assert.equal(await rowNamed(results, chosen.name).getAttribute('aria-current'), 'true');
+      return true;
+    });
+  });
+
+  it('search "Play all" plays what it found', async () => {
+    await tab(page(), 'Search').tap();
+    const box = page().getByRole('searchbox');
+    await box.fill('');
+    await box.pressSequentially('rain', { delay: 30 });
+    const expected = tracksWhere((t) => searchFold(t.name).includes('rain'));
+    assert.ok(expected.length > 1);
+    await eventually(async () => {
+      assert.deepEqual((await page().locator('#search-tracks .line').allTextContents()).sort(),
+        expected.map((t) => t.name).sort());
+      return true;
+    });
+    await page().getByRole('button', { name: 'Play all', exact: true }).tap();
+    const state = await eventually(async () => {
+      const now = await suite.server.playerState();
+      assert.ok(expected.some((t) => t.id === now.track), `plays ${now.track}, a track found`);
+      assert.ok(!library.playlists.some((p) => p.id === now.playlist), 'from the results playlist');
+      return now;
+    });
+    assert.equal(state.transport, 'playing');
+  });
+
+  it('a playlist opens to its tracks and "Play all" plays it', async () => {
+    const evening = playlistNamed('Evening Quiet');
+    await tab(page(), 'Playlists').tap();
+    await page().locator('#playlist-list').getByRole('button', { name: evening.name, exact: true }).tap();
+    const tracks = page().locator('#playlist-tracks');
+    await eventually(async () => {
+      assert.deepEqual((await tracks.locator('.line').allTextContents()).sort(),
+        evening.trackIds.map((id) => track(id).name).sort());
+      return true;
+    });
+    await page().getByRole('button', { name: `Play all: ${evening.name}` }).tap();
+    const state = await eventually(async () => {
+      const now = await suite.server.playerState();
+      assert.deepEqual([now.playlist, now.track], [evening.id, evening.trackIds[0]]);
+      return now;
+    });
+    assert.equal(state.transport, 'playing');
+    await eventually(async () => {
+      assert.deepEqual(await tracks.locator('li[aria-current="true"] .line').allTextContents(),
+        [track(evening.trackIds[0]).name]);
+      return true;
+    });
+  });
+
+  it('browses a genre to an artist and plays one of the tracks', async () => {
+    const chosen = [...library.tracks.values()].find((t) => t.genre && t.artist);
+    await tab(page(), 'Browse').tap();
+    await page().getByRole('button', { name: 'Genres', exact: true }).tap();
+    await page().locator('#browse-list').getByRole('button', { name: chosen.genre, exact: true }).tap();
+    await page().locator('#browse-list').getByRole('button', { name: chosen.artist, exact: true }).tap();
+    await rowNamed(page().locator('#browse-list'), chosen.name).getByRole('button').first().tap();
+    await eventually(async () => {
+      assert.equal((await suite.server.playerState()).track, chosen.id);
+      return true;
+    });
+  });
+
+  it('has no sideways scrolling, a name on every control and thumb-sized controls, in every view', async () => {
+    const evening = playlistNamed('Evening Quiet');
+    const views = {
+      'now playing': () => tab(page(), 'Playing').tap(),
+      playlists: async () => {
+        await tab(page(), 'Playlists').tap();
+        const back = page().getByRole('button', { name: 'All playlists', exact: true });
+        if (await back.isVisible()) await back.tap();
+      },
+      'a playlist': () => page().locator('#playlist-list').getByRole('button', { name: evening.name, exact: true }).tap(),
+      'search results': async () => {
+        await tab(page(), 'Search').tap();
+        await page().getByRole('searchbox').fill('');
+        await page().getByRole('searchbox').fill('a');
+        await page().locator('#search-tracks li').first().waitFor();
+      },
+      browse: async () => {
+        await tab(page(), 'Browse').tap();
+        const back = page().getByRole('button', { name: 'Back', exact: true });
+        while (await back.isVisible()) await back.tap();
+      },
+      'all artists': async () => {
+        await page().getByRole('button', { name: 'All artists', exact: true }).tap();
+        await page().locator('#browse-list li').first().waitFor();
+      },
+    };
+    for (const [view, show] of Object.entries(views)) {
+      await show();
+      await page().waitForTimeout(200);
+      await assertNoSideways(page(), view);
+      await assertNamedControls(page(), view);
+      await assertTouchTargets(page(), view);
+    }
+  });
+});
+
+describe('phone app with a password', () => {
+  const suite = useQuaverly({ style: 'normal', password: 'Secret' }, newPhonePage);
+  const page = () => suite.page;
+
+  it('asks for the password, refuses a wrong one, then works', async () => {
+    await page().goto(suite.server.url + '/app/');
+    const password = page().getByLabel('Password');
+    await password.waitFor();
+    assert.equal(await page().locator('#now').isVisible(), false);
+    await assertNoSideways(page(), 'login');
+    await assertNamedControls(page(), 'login');
+    await assertTouchTargets(page(), 'login');
+
+    await password.fill('wrong');
+    await page().getByRole('button', { name: 'Log in' }).tap();
+    await eventually(async () => {
+      assert.equal(await page().getByRole('alert').textContent(), 'Wrong password.');
+      return true;
+    });
+
+    await password.fill('Secret');
+    await page().getByRole('button', { name: 'Log in' }).tap();
+    await showsPlayerTrack(page(), suite.server);
+    const before = await suite.server.playerState();
+    await page().getByRole('button', { name: 'Next track' }).tap();
+    await eventually(async () => {
+      assert.equal((await suite.server.playerState()).track, trackBeside(before, +1));
+      return true;
+    });
+  });
+});
+
+describe('phone app without the track database', () => {
+  const suite = useQuaverly({ style: 'normal', database: false }, newPhonePage);
+  const page = () => suite.page;
+
+  it('plays from the player\'s own lists, searches its titles and offers no browsing', async () => {
+    await openApp(suite);
+    assert.equal(await tab(page(), 'Browse').count(), 0, 'no Browse tab without the database');
+
+    const jazz = playlistNamed('Jazz & Coffee');
+    await tab(page(), 'Playlists').tap();
+    await page().locator('#playlist-list').getByRole('button', { name: jazz.name, exact: true }).tap();
+    const chosen = track(jazz.trackIds[1]);
+    const tracks = page().locator('#playlist-tracks');
+    await rowNamed(tracks, chosen.name).getByRole('button').first().tap();
+    await eventually(async () => {
+      const now = await suite.server.playerState();
+      assert.deepEqual([now.playlist, now.track], [jazz.id, chosen.id]);
+      assert.equal(await rowNamed(tracks, chosen.name).getAttribute('aria-current'), 'true');
+      return true;
+    });
+
+    await tab(page(), 'Search').tap();
+    await page().getByRole('searchbox').pressSequentially('ferry', { delay: 30 });
+    const found = tracksWhere((t) => searchFold(t.name).includes('ferry'));
+    await eventually(async () => {
+      assert.deepEqual((await page().locator('#search-tracks .line').allTextContents()).sort(),
+        found.map((t) => t.name).sort());
+      return true;
+    });
+    assert.equal(await page().getByRole('heading', { name: 'Artists' }).count(), 0);
+    await assertNoSideways(page(), 'search without the database');
+    await assertNamedControls(page(), 'search without the database');
+  });
+});
