@@ -24,11 +24,6 @@ QHash<QString, QString> parseQuery(const QByteArray& query) {
   return values;
 }
 
-QByteArray requestTarget(const QByteArray& requestLine) {
-  const QList<QByteArray> parts = requestLine.trimmed().split(' ');
-  return parts.size() >= 2 ? parts[1] : QByteArray();
-}
-
 }  // namespace
 
 std::optional<QString> ApiRequest::header(const QString& lowerName) const {
@@ -69,9 +64,16 @@ std::optional<ApiRequest> parseRequest(const QByteArray& bytes) {
   return request;
 }
 
-bool isApiRequest(const QByteArray& bytes) {
-  const QByteArray target = requestTarget(bytes.left(bytes.indexOf('\n')));
-  return target == "/api" || target.startsWith("/api/") || target.startsWith("/api?");
+QByteArray requestTarget(const QByteArray& bytes) {
+  const QList<QByteArray> parts = bytes.left(bytes.indexOf('\n')).trimmed().split(' ');
+  return parts.size() >= 2 ? parts[1] : QByteArray();
 }
+
+bool isUnder(const QByteArray& bytes, const QByteArray& folder) {
+  const QByteArray target = requestTarget(bytes);
+  return target == folder || target.startsWith(folder + '/') || target.startsWith(folder + '?');
+}
+
+bool isApiRequest(const QByteArray& bytes) { return isUnder(bytes, "/api"); }
 
 }  // namespace api

@@ -23,6 +23,11 @@ struct ApiRequest {
 // Reads the request bytes; nothing when the request line is not "<method> <target> ...".
 std::optional<ApiRequest> parseRequest(const QByteArray& bytes);
 
+// The request line's target, as sent; empty when there is none.
+QByteArray requestTarget(const QByteArray& bytes);
+// Whether that target is the folder ("/app") or below it: cheap, for every request.
+bool isUnder(const QByteArray& bytes, const QByteArray& folder);
+
 // Whether the request line's target is under /api/: the API answers it, refusals
 // included.
 bool isApiRequest(const QByteArray& bytes);

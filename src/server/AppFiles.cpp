@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "api/ApiRequest.h"
 #include "app/Paths.h"
 
 namespace appfiles {
@@ -35,26 +36,6 @@ const ContentType kContentTypes[] = {
     {"ico", "image/x-icon"},
 };
 
-struct Request {
-  QString method;
-  QString path;  // without the query string
-  QString ifNoneMatch;
-};
-
-Request parse(const QString& requestText) {
-  Request request;
-  const QString firstLine = requestText.section(QLatin1String("\r\n"), 0, 0);
-  const QStringList words = firstLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  if (words.size() < 2) return request;
-  request.method = words[0];
-  request.path = words[1].section(QLatin1Char('?'), 0, 0);
-  static const QRegularExpression etagLine(QStringLiteral("\r\nIf-None-Match:[ \t]*([^\r\n]*)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch match = etagLine.match(requestText);
-  if (match.hasMatch()) request.ifNoneMatch = match.captured(1).trimmed();
-  return request;
-}
-
 // A plain name of a file in the app folder: no path separators, no "..", nothing hidden.
 bool isPlainName(const QString& name) {
   static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]*(\\.[A-Za-z0-9_-]+)*$"));
@@ -82,7 +63,7 @@ QByteArray notFound() {
                   "Not found.\n");
 }
 
-QByteArray fileResponse(const QString& name, const Request& request) {
+QByteArray fileResponse(const QString& name, const api::ApiRequest& request) {
   const char* type = contentTypeOf(name);
   const QFileInfo info(paths::resourcesFolder() + QLatin1String("/app/") + name);
   if (!type || info.isSymLink() || !info.isFile()) return notFound();
@@ -94,15 +75,17 @@ QByteArray fileResponse(const QString& name, const Request& request) {
                                                      .left(20)) + '"';
   // The files change only when Quaverly is updated: the browser keeps them but asks.
   const QStringList caching = {QStringLiteral("Cache-Control: no-cache"), "ETag: " + etag};
-  if (request.ifNoneMatch == etag) return response("HTTP/1.1 304 Not Modified", caching, {});
+  if (request.header(QStringLiteral("if-none-match")) == etag) return response("HTTP/1.1 304 Not Modified", caching, {});
   return response("HTTP/1.1 200 OK", QStringList{"Content-Type: " + QLatin1String(type)} + caching, bytes);
 }
 
 }  // namespace
 
-std::optional<QByteArray> respond(const QString& requestText) {
-  const Request request = parse(requestText);
-  if (request.path != QLatin1String("/app") && !request.path.startsWith(QLatin1String("/app/"))) return {};
+std::optional<QByteArray> respond(const QByteArray& requestBytes) {
+  if (!api::isUnder(requestBytes, "/app")) return {};
+  const std::optional<api::ApiRequest> parsed = api::parseRequest(requestBytes);
+  if (!parsed) return {};
+  const api::ApiRequest& request = *parsed;
   if (request.method != QLatin1String("GET"))
     return response("HTTP/1.1 405 Method Not Allowed",
                     {QStringLiteral("Allow: GET"), QStringLiteral("Content-Type: text/plain; charset=utf-8")},

@@ -85,7 +85,7 @@ void RequestHandler::handle(const QByteArray& request) {
     write(page.header, page.body);
     return;
   }
-  if (const auto app = appfiles::respond(ctx.requestText)) return TCPSocket1.Write(*app);
+  if (const auto app = appfiles::respond(request)) return TCPSocket1.Write(*app);
   if (forApi) {
     emit requestRouted(ctx.requestText);
     TCPSocket1.Write(api::answer(request, ctx.requestText, ctx.clientAddress, *this));
