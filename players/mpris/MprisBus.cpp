@@ -5,6 +5,7 @@
 #include <QDBusVariant>
 #include <vector>
 
+#include "PlayerCache.h"
 #include "Unpack.h"
 
 namespace qvmpris {
@@ -45,6 +46,10 @@ MprisBus::MprisBus(QString wanted, int timeoutMs)
     : bus_(sessionBus(kConnectionName)),
       wanted_(std::move(wanted)),
       timeoutMs_(timeoutMs) {}
+
+MprisBus::~MprisBus() = default;
+
+void MprisBus::cachePlayerProperties() { cache_ = std::make_unique<PlayerCache>(); }
 
 QDBusConnection& MprisBus::connected() {
   if (!bus_.isConnected()) {
@@ -126,6 +131,12 @@ QDBusMessage MprisBus::getMessage(const char* interface, const QString& name) co
   return m;
 }
 
+QDBusMessage MprisBus::getAllMessage(const char* interface) const {
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "GetAll");
+  m << QString(interface);
+  return m;
+}
+
 std::optional<QVariant> MprisBus::value(const QDBusMessage& reply) const {
   if (gone(reply)) throw PlayerGone("The desktop player " + service_.mid(int(sizeof kPrefix) - 1).toStdString() + " left the bus.");
   if (timedOut(reply))
@@ -139,15 +150,31 @@ std::optional<QVariant> MprisBus::get(const char* interface, const QString& name
   return value(bus_.call(getMessage(interface, name), QDBus::Block, timeoutMs_));
 }
 
+std::optional<QVariantMap> MprisBus::cachedPlayerProperties() {
+  if (std::optional<QVariantMap> kept = cache_->read(bus_, service_)) return kept;
+  const QDBusMessage m = getAllMessage(kPlayerInterface);
+  QDBusMessage reply = bus_.call(m, QDBus::Block, timeoutMs_);
+  // A change between this answer and the start of listening would go unseen: ask again.
+  if (value(reply) && cache_->listenTo(bus_, service_, reply.service())) reply = bus_.call(m, QDBus::Block, timeoutMs_);
+  const std::optional<QVariant> all = value(reply);
+  if (!all) return std::nullopt;
+  cache_->fill(all->toMap());
+  return cache_->read(bus_, service_);
+}
+
 std::vector<std::optional<QVariant>> MprisBus::getAll(const char* interface, const QStringList& names) {
-  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "GetAll");
-  m << QString(interface);
-  if (const std::optional<QVariant> all = value(bus_.call(m, QDBus::Block, timeoutMs_))) {
-    const QVariantMap properties = all->toMap();
+  std::optional<QVariantMap> properties;
+  if (cache_ && QLatin1StringView(interface) == QLatin1StringView(kPlayerInterface)) {
+    properties = cachedPlayerProperties();
+  } else {
+    if (const std::optional<QVariant> all = value(bus_.call(getAllMessage(interface), QDBus::Block, timeoutMs_)))
+      properties = all->toMap();
+  }
+  if (properties) {
     std::vector<std::optional<QVariant>> values;
     for (const QString& name : names) {
-      const auto it = properties.find(name);
-      values.push_back(it == properties.end() ? std::nullopt : std::optional<QVariant>(*it));
+      const auto it = properties->find(name);
+      values.push_back(it == properties->end() ? std::nullopt : std::optional<QVariant>(*it));
     }
     return values;
   }
@@ -162,12 +189,14 @@ std::vector<std::optional<QVariant>> MprisBus::getAll(const char* interface, con
 }
 
 bool MprisBus::set(const char* interface, const QString& name, const QVariant& value) {
+  if (cache_) cache_->drop();
   QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "Set");
   m << QString(interface) << name << QVariant::fromValue(QDBusVariant(value));
   return send(m, timeoutMs_).type() == QDBusMessage::ReplyMessage;
 }
 
 std::optional<QVariantList> MprisBus::call(const char* interface, const QString& method, const QVariantList& args) {
+  if (cache_) cache_->drop();
   QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, interface, method);
   m.setArguments(args);
   const QDBusMessage reply = send(m, timeoutMs_);

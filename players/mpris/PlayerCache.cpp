@@ -1,0 +1,100 @@
+#include "PlayerCache.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QStringList>
+#include <algorithm>
+
+#include "MprisBus.h"
+#include "Unpack.h"
+
+namespace qvmpris {
+
+namespace {
+
+constexpr char kPath[] = "/org/mpris/MediaPlayer2";
+constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
+
+}  // namespace
+
+std::optional<QVariantMap> PlayerCache::read(const QDBusConnection& bus, const QString& service) {
+  QCoreApplication::processEvents();
+  const qint64 maxAge = signalled_ ? kSignallingPlayerMaxAgeMs : kSilentPlayerMaxAgeMs;
+  if (!filled_ || bus.name() != connection_ || service != service_ || age_.elapsed() > maxAge) return std::nullopt;
+  QVariantMap values = values_;
+  if (values.contains("Position")) values.insert("Position", positionNowUs());
+  return values;
+}
+
+bool PlayerCache::listenTo(QDBusConnection& bus, const QString& service, const QString& owner) {
+  if (bus.name() == connection_ && service == service_ && owner == owner_) return false;
+  stopListening();
+  connection_ = bus.name();
+  service_ = service;
+  owner_ = owner;
+  bus.connect(owner, kPath, kProperties, "PropertiesChanged", this, SLOT(propertiesChanged(QDBusMessage)));
+  bus.connect(owner, kPath, kPlayerInterface, "Seeked", this, SLOT(seeked(QDBusMessage)));
+  ownerWatch_ = std::make_unique<QDBusServiceWatcher>(service, bus, QDBusServiceWatcher::WatchForOwnerChange);
+  connect(ownerWatch_.get(), &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { drop(); });
+  return true;
+}
+
+void PlayerCache::stopListening() {
+  filled_ = false;
+  signalled_ = false;
+  ownerWatch_.reset();
+  if (owner_.isEmpty()) return;
+  QDBusConnection bus(connection_);
+  bus.disconnect(owner_, kPath, kProperties, "PropertiesChanged", this, SLOT(propertiesChanged(QDBusMessage)));
+  bus.disconnect(owner_, kPath, kPlayerInterface, "Seeked", this, SLOT(seeked(QDBusMessage)));
+}
+
+void PlayerCache::fill(const QVariantMap& properties) {
+  values_ = properties;
+  positionUs_ = properties.value("Position").toLongLong();
+  positionClock_.start();
+  age_.start();
+  filled_ = true;
+}
+
+// PropertiesChanged(interface, changed a{sv}, invalidated as).
+void PlayerCache::propertiesChanged(const QDBusMessage& signal) {
+  const QVariantList args = signal.arguments();
+  if (args.size() < 3 || args[0].toString() != kPlayerInterface) return;
+  signalled_ = true;
+  const QVariantMap changed = unpackVariant(args[1]).toMap();
+  // A new track's position is not told: it is asked for with the rest.
+  if (!unpackVariant(args[2]).toList().isEmpty() || changed.contains("Metadata")) drop();
+  if (!filled_) return;
+  if (changed.contains("PlaybackStatus") || changed.contains("Rate")) {
+    positionUs_ = positionNowUs();
+    positionClock_.start();
+  }
+  for (auto it = changed.begin(); it != changed.end(); ++it) values_.insert(it.key(), it.value());
+  if (changed.contains("Position")) {
+    positionUs_ = changed.value("Position").toLongLong();
+    positionClock_.start();
+  }
+}
+
+// Seeked(position x): the position jumped.
+void PlayerCache::seeked(const QDBusMessage& signal) {
+  if (signal.arguments().isEmpty()) return;
+  positionUs_ = signal.arguments().first().toLongLong();
+  positionClock_.start();
+}
+
+// Counted on from the last position known while playing, at the player's rate, and
+// never past the end of the track.
+qint64 PlayerCache::positionNowUs() const {
+  qint64 us = positionUs_;
+  if (values_.value("PlaybackStatus").toString() == "Playing") {
+    bool known = false;
+    const double rate = values_.value("Rate").toDouble(&known);
+    us += qint64(double(positionClock_.nsecsElapsed() / 1000) * (known && rate > 0 ? rate : 1.0));
+  }
+  const qint64 lengthUs = values_.value("Metadata").toMap().value("mpris:length").toLongLong();
+  return lengthUs > 0 ? std::min(us, lengthUs) : us;
+}
+
+}  // namespace qvmpris

@@ -1,0 +1,59 @@
+#pragma once
+// The served player's copy of the desktop player's Player properties, so that a page
+// costs no round trip to the player: filled by one GetAll, kept current by the player's
+// PropertiesChanged and Seeked signals, with the position counted on from the last one
+// known, its time, Rate and PlaybackStatus. Whatever may have changed unseen empties it:
+// another owner of the name, another bus connection, a command sent to the player,
+// properties the player only says are invalid, a new track.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+namespace qvmpris {
+
+// A player that has never sent PropertiesChanged may change unannounced: its copy is
+// asked again after this long.
+inline constexpr qint64 kSilentPlayerMaxAgeMs = 300;
+// Even a player that signals is asked again after this long, in case it leaves some
+// properties out of its signals.
+inline constexpr qint64 kSignallingPlayerMaxAgeMs = 5000;
+
+class PlayerCache : public QObject {
+  Q_OBJECT
+
+ public:
+  // The properties of the player named service on bus, with Position counted on to now;
+  // nothing when they must be asked for again. The signals received meanwhile are taken
+  // in first, so that nothing older than them is ever answered.
+  std::optional<QVariantMap> read(const QDBusConnection& bus, const QString& service);
+  // Starts listening to the signals of owner (the unique name behind service); true when
+  // it was not listening to it yet, so a GetAll answered before may have missed a change.
+  bool listenTo(QDBusConnection& bus, const QString& service, const QString& owner);
+  // Takes what a GetAll of the owner listened to answered.
+  void fill(const QVariantMap& properties);
+  void drop() { filled_ = false; }
+
+ private slots:
+  void propertiesChanged(const QDBusMessage& signal);
+  void seeked(const QDBusMessage& signal);
+
+ private:
+  qint64 positionNowUs() const;
+  void stopListening();
+
+  QString connection_, service_, owner_;
+  std::unique_ptr<QDBusServiceWatcher> ownerWatch_;
+  bool filled_ = false;
+  bool signalled_ = false;
+  QVariantMap values_;
+  QElapsedTimer age_;
+  qint64 positionUs_ = 0;
+  QElapsedTimer positionClock_;
+};
+
+}  // namespace qvmpris
