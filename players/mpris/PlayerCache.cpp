@@ -63,23 +63,19 @@ void PlayerCache::propertiesChanged(const QDBusMessage& signal) {
   if (args.size() < 3 || args[0].toString() != kPlayerInterface) return;
   signalled_ = true;
   const QVariantMap changed = unpackVariant(args[1]).toMap();
-  // A new track's position is not told: it is asked for with the rest.
-  if (!unpackVariant(args[2]).toList().isEmpty() || changed.contains("Metadata")) drop();
+  // A signal is taken in only at the next call, so when the position started or stopped
+  // moving is not known: what moves it is asked for again, with the position.
+  const bool movesPosition = changed.contains("Metadata") || changed.contains("PlaybackStatus") ||
+                             changed.contains("Rate") || changed.contains("Position");
+  if (!unpackVariant(args[2]).toList().isEmpty() || movesPosition) drop();
   if (!filled_) return;
-  if (changed.contains("PlaybackStatus") || changed.contains("Rate")) {
-    positionUs_ = positionNowUs();
-    positionClock_.start();
-  }
   for (auto it = changed.begin(); it != changed.end(); ++it) values_.insert(it.key(), it.value());
-  if (changed.contains("Position")) {
-    positionUs_ = changed.value("Position").toLongLong();
-    positionClock_.start();
-  }
 }
 
-// Seeked(position x): the position jumped.
+// Seeked(position x): the position jumped. While playing it has moved on since, by a
+// time not known, so it is asked for again.
 void PlayerCache::seeked(const QDBusMessage& signal) {
-  if (signal.arguments().isEmpty()) return;
+  if (signal.arguments().isEmpty() || values_.value("PlaybackStatus").toString() == "Playing") return drop();
   positionUs_ = signal.arguments().first().toLongLong();
   positionClock_.start();
 }

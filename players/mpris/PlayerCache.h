@@ -2,9 +2,10 @@
 // The served player's copy of the desktop player's Player properties, so that a page
 // costs no round trip to the player: filled by one GetAll, kept current by the player's
 // PropertiesChanged and Seeked signals, with the position counted on from the last one
-// known, its time, Rate and PlaybackStatus. Whatever may have changed unseen empties it:
-// another owner of the name, another bus connection, a command sent to the player,
-// properties the player only says are invalid, a new track.
+// read, its time, Rate and PlaybackStatus. Whatever may have changed unseen empties it,
+// to be asked for again: another owner of the name, another bus connection, a command
+// sent to the player, properties the player only says are invalid, and a change of what
+// moves the position (track, status, rate, a seek while playing).
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>

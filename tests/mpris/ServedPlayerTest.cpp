@@ -99,6 +99,8 @@ TEST_F(ServedPlayerTest, KeptPagesAskThePlayerNothing) {
   EXPECT_EQ(served("state"), "playing%@60%@false%@off%@false%@") << "a command's result shows at once";
 }
 
+constexpr char kSeekedTo[] = "Ana Lua%@Mar Aberto%@Costa%@Fado%@2009%@3:20 / 3:42%@Fake Player%@%@%@";
+
 struct ChangeCase {
   const char* label;
   QStringList options;
@@ -106,7 +108,9 @@ struct ChangeCase {
   QVariant value;
   const char* word;
   const char* expected;
-  bool askedAgain;  // learnt by asking the player, not from the signal alone
+  // Learnt by asking the player again, not from the signal alone: what the signal does
+  // not tell, and what moves the position at a time the signal does not tell.
+  bool askedAgain;
 };
 
 class ChangeBehindItsBackTest : public ServedPlayerTest, public ::testing::WithParamInterface<ChangeCase> {};
@@ -126,23 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChangeCase{"Track", {}, "SetTrack", 1, "show",
                    "Ana Lua%@Love <3%@Costa%@Fado%@2009%@1:07 / 3:42%@Fake Player%@%@%@", true},
-        ChangeCase{"Paused", {}, "SetStatus", "Paused", "state", "paused%@50%@false%@off%@false%@", false},
-        ChangeCase{"Stopped", {}, "SetStatus", "Stopped", "show", kNotPlaying, false},
+        ChangeCase{"Paused", {}, "SetStatus", "Paused", "state", "paused%@50%@false%@off%@false%@", true},
+        ChangeCase{"Stopped", {}, "SetStatus", "Stopped", "show", kNotPlaying, true},
         ChangeCase{"Volume", {}, "SetVolume", 0.8, "state", "playing%@80%@false%@off%@false%@", false},
         ChangeCase{"InvalidatedTrack", {"invalidates"}, "SetTrack", 2, "show",
                    "Ana Lua%@Última%@Costa%@Fado%@2009%@1:07 / 3:42%@Fake Player%@%@%@", true},
         ChangeCase{"InvalidatedVolume", {"invalidates"}, "SetVolume", 0.3, "state",
-                   "playing%@30%@false%@off%@false%@", true}),
+                   "playing%@30%@false%@off%@false%@", true},
+        ChangeCase{"SeekWhilePaused", {"status=Paused"}, "Seek", qlonglong(200'000'000), "show", kSeekedTo, false},
+        ChangeCase{"SeekWhilePlaying", {}, "Seek", qlonglong(200'000'000), "show", kSeekedTo, true}),
     [](const auto& info) { return std::string(info.param.label); });
-
-TEST_F(ServedPlayerTest, ASeekIsFollowed) {
-  startAnnouncingFake({"status=Paused"});
-  const qsizetype asked = askedForAll();
-  control("fake", "Seek", qlonglong(200'000'000));
-  const QString jumped = "Ana Lua%@Mar Aberto%@Costa%@Fado%@2009%@3:20 / 3:42%@Fake Player%@%@%@";
-  EXPECT_TRUE(qvtest::waitUntil([&] { return served("show") == jumped; }, 3000));
-  EXPECT_EQ(askedForAll(), asked);
-}
 
 TEST_F(ServedPlayerTest, ThePositionCountsOnWhilePlaying) {
   startAnnouncingFake();
