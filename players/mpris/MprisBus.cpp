@@ -150,22 +150,22 @@ std::optional<QVariant> MprisBus::get(const char* interface, const QString& name
   return value(bus_.call(getMessage(interface, name), QDBus::Block, timeoutMs_));
 }
 
-std::optional<QVariantMap> MprisBus::cachedPlayerProperties() {
-  if (std::optional<QVariantMap> kept = cache_->read(bus_, service_)) return kept;
-  const QDBusMessage m = getAllMessage(kPlayerInterface);
+std::optional<QVariantMap> MprisBus::cachedProperties(const char* interface) {
+  if (std::optional<QVariantMap> kept = cache_->read(bus_, service_, interface)) return kept;
+  const QDBusMessage m = getAllMessage(interface);
   QDBusMessage reply = bus_.call(m, QDBus::Block, timeoutMs_);
   // A change between this answer and the start of listening would go unseen: ask again.
   if (value(reply) && cache_->listenTo(bus_, service_, reply.service())) reply = bus_.call(m, QDBus::Block, timeoutMs_);
   const std::optional<QVariant> all = value(reply);
   if (!all) return std::nullopt;
-  cache_->fill(all->toMap());
-  return cache_->read(bus_, service_);
+  cache_->fill(interface, all->toMap());
+  return cache_->read(bus_, service_, interface);
 }
 
 std::vector<std::optional<QVariant>> MprisBus::getAll(const char* interface, const QStringList& names) {
   std::optional<QVariantMap> properties;
-  if (cache_ && QLatin1StringView(interface) == QLatin1StringView(kPlayerInterface)) {
-    properties = cachedPlayerProperties();
+  if (cache_) {
+    properties = cachedProperties(interface);
   } else {
     if (const std::optional<QVariant> all = value(bus_.call(getAllMessage(interface), QDBus::Block, timeoutMs_)))
       properties = all->toMap();

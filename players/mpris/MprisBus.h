@@ -41,8 +41,8 @@ class MprisBus {
   MprisBus(QString wanted, int timeoutMs);
   ~MprisBus();
 
-  // From now on, the Player properties asked for together come from a copy kept current
-  // by the player's signals (PlayerCache.h): for a process that answers many calls.
+  // From now on, the properties asked for together come from a copy kept current by the
+  // player's signals (PlayerCache.h): for a process that answers many calls.
   void cachePlayerProperties();
 
   // Finds the player again (it may have gone or another may have come); false when none
@@ -54,8 +54,8 @@ class MprisBus {
   // A property, or nothing when the player does not have it. Throws on a time-out.
   std::optional<QVariant> get(const char* interface, const QString& name);
   // Several properties in one round trip (GetAll), else, from a player that refuses
-  // GetAll, asked one by one at once. Those of the Player interface may come from the
-  // kept copy, which a set or a call empties: the player's answer to a command shows.
+  // GetAll, asked one by one at once. They may come from the kept copy, which a set or a
+  // call empties: the player's answer to a command shows.
   std::vector<std::optional<QVariant>> getAll(const char* interface, const QStringList& names);
   // Sets a property; false when the player refuses it.
   bool set(const char* interface, const QString& name, const QVariant& value);
@@ -73,8 +73,8 @@ class MprisBus {
   QStringList playerNames();
   QDBusMessage getMessage(const char* interface, const QString& name) const;
   QDBusMessage getAllMessage(const char* interface) const;
-  // GetAll of the Player interface from the kept copy, asked again when it cannot be trusted.
-  std::optional<QVariantMap> cachedPlayerProperties();
+  // GetAll from the kept copy, asked again when it cannot be trusted.
+  std::optional<QVariantMap> cachedProperties(const char* interface);
   std::optional<QVariant> value(const QDBusMessage& reply) const;
   // Forgets what was learnt of the player after a while, so a player that restarted
   // under the same name is seen as it is now.

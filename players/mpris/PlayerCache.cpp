@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "MprisBus.h"
 #include "Unpack.h"
 
 namespace qvmpris {
@@ -17,12 +16,16 @@ constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 
 }  // namespace
 
-std::optional<QVariantMap> PlayerCache::read(const QDBusConnection& bus, const QString& service) {
+std::optional<QVariantMap> PlayerCache::read(const QDBusConnection& bus, const QString& service,
+                                             const QString& interface) {
   QCoreApplication::processEvents();
   const qint64 maxAge = signalled_ ? kSignallingPlayerMaxAgeMs : kSilentPlayerMaxAgeMs;
-  if (!filled_ || bus.name() != connection_ || service != service_ || age_.elapsed() > maxAge) return std::nullopt;
-  QVariantMap values = values_;
-  if (values.contains("Position")) values.insert("Position", positionNowUs());
+  const auto copy = copies_.find(interface);
+  if (copy == copies_.end() || !copy->second.filled || bus.name() != connection_ || service != service_ ||
+      copy->second.age.elapsed() > maxAge)
+    return std::nullopt;
+  QVariantMap values = copy->second.values;
+  if (&copy->second == &player_ && values.contains("Position")) values.insert("Position", positionNowUs());
   return values;
 }
 
@@ -39,8 +42,12 @@ bool PlayerCache::listenTo(QDBusConnection& bus, const QString& service, const Q
   return true;
 }
 
+void PlayerCache::drop() {
+  for (auto& [interface, copy] : copies_) copy.filled = false;
+}
+
 void PlayerCache::stopListening() {
-  filled_ = false;
+  drop();
   signalled_ = false;
   ownerWatch_.reset();
   if (owner_.isEmpty()) return;
@@ -49,33 +56,41 @@ void PlayerCache::stopListening() {
   bus.disconnect(owner_, kPath, kPlayerInterface, "Seeked", this, SLOT(seeked(QDBusMessage)));
 }
 
-void PlayerCache::fill(const QVariantMap& properties) {
-  values_ = properties;
+void PlayerCache::fill(const QString& interface, const QVariantMap& properties) {
+  Copy& copy = copies_[interface];
+  copy.values = properties;
+  copy.age.start();
+  copy.filled = true;
+  if (&copy != &player_) return;
   positionUs_ = properties.value("Position").toLongLong();
   positionClock_.start();
-  age_.start();
-  filled_ = true;
 }
 
 // PropertiesChanged(interface, changed a{sv}, invalidated as).
 void PlayerCache::propertiesChanged(const QDBusMessage& signal) {
   const QVariantList args = signal.arguments();
-  if (args.size() < 3 || args[0].toString() != kPlayerInterface) return;
+  if (args.size() < 3) return;
   signalled_ = true;
+  const auto kept = copies_.find(args[0].toString());
+  if (kept == copies_.end()) return;
+  Copy& copy = kept->second;
   const QVariantMap changed = unpackVariant(args[1]).toMap();
   // A signal is taken in only at the next call, so when the position started or stopped
   // moving is not known: what moves it is asked for again, with the position.
-  const bool movesPosition = changed.contains("Metadata") || changed.contains("PlaybackStatus") ||
-                             changed.contains("Rate") || changed.contains("Position");
-  if (!unpackVariant(args[2]).toList().isEmpty() || movesPosition) drop();
-  if (!filled_) return;
-  for (auto it = changed.begin(); it != changed.end(); ++it) values_.insert(it.key(), it.value());
+  const bool movesPosition = &copy == &player_ && (changed.contains("Metadata") || changed.contains("PlaybackStatus") ||
+                                                    changed.contains("Rate") || changed.contains("Position"));
+  if (!unpackVariant(args[2]).toList().isEmpty() || movesPosition) copy.filled = false;
+  if (!copy.filled) return;
+  for (auto it = changed.begin(); it != changed.end(); ++it) copy.values.insert(it.key(), it.value());
 }
 
 // Seeked(position x): the position jumped. While playing it has moved on since, by a
 // time not known, so it is asked for again.
 void PlayerCache::seeked(const QDBusMessage& signal) {
-  if (signal.arguments().isEmpty() || values_.value("PlaybackStatus").toString() == "Playing") return drop();
+  if (signal.arguments().isEmpty() || player_.values.value("PlaybackStatus").toString() == "Playing") {
+    player_.filled = false;
+    return;
+  }
   positionUs_ = signal.arguments().first().toLongLong();
   positionClock_.start();
 }
@@ -84,12 +99,12 @@ void PlayerCache::seeked(const QDBusMessage& signal) {
 // never past the end of the track.
 qint64 PlayerCache::positionNowUs() const {
   qint64 us = positionUs_;
-  if (values_.value("PlaybackStatus").toString() == "Playing") {
+  if (player_.values.value("PlaybackStatus").toString() == "Playing") {
     bool known = false;
-    const double rate = values_.value("Rate").toDouble(&known);
+    const double rate = player_.values.value("Rate").toDouble(&known);
     us += qint64(double(positionClock_.nsecsElapsed() / 1000) * (known && rate > 0 ? rate : 1.0));
   }
-  const qint64 lengthUs = values_.value("Metadata").toMap().value("mpris:length").toLongLong();
+  const qint64 lengthUs = player_.values.value("Metadata").toMap().value("mpris:length").toLongLong();
   return lengthUs > 0 ? std::min(us, lengthUs) : us;
 }
 

@@ -23,10 +23,11 @@
 //     signals           announce each change of the Player properties with
 //                       PropertiesChanged, and a jump of the position with Seeked
 //     invalidates       announce changes by name only (invalidated_properties)
-//     logreads          also log each GetAll of the Player interface, as "GetAll"
+//     logreads          also log each GetAll, as "GetAll INTERFACE"
 //
 // The tests change the player behind the back of the player under test through
-// org.quaverly.FakeControl: SetTrack(i index), SetStatus(s), SetVolume(d), Seek(x µs).
+// org.quaverly.FakeControl: SetTrack(i index), SetStatus(s), SetVolume(d), Seek(x µs),
+// SetPlaylist(i index).
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -188,7 +189,7 @@ class FakePlayer : public QDBusVirtualObject {
     if (has("hang")) ::sleep(3600);
     const QString iface = m.arguments().value(0).toString();
     if (has("leave") && iface == kPlayer) std::_Exit(0);
-    if (has("logreads") && iface == kPlayer) log("GetAll");
+    if (has("logreads")) log("GetAll " + iface);
     QVariantMap all;
     for (const char* name : {"Identity", "PlaybackStatus", "Metadata", "Position", "Volume", "Shuffle", "LoopStatus",
                              "ActivePlaylist", "Tracks"})
@@ -204,7 +205,7 @@ class FakePlayer : public QDBusVirtualObject {
     else if (name == "LoopStatus") loop_ = value.toString();
     else return bus.send(m.createErrorReply("org.freedesktop.DBus.Error.PropertyReadOnly", name + " cannot be set"));
     log("Set " + name + " " + value.toString());
-    announce(bus, {name});
+    announce(bus, kPlayer, {name});
     return bus.send(m.createReply());
   }
 
@@ -221,7 +222,7 @@ class FakePlayer : public QDBusVirtualObject {
       if (member == "Next") current_ = std::min(current_ + 1, 2);
       if (member == "Previous") current_ = std::max(current_ - 1, 0);
       log(member);
-      announce(bus, {member == "Next" || member == "Previous" ? "Metadata" : "PlaybackStatus"});
+      announce(bus, kPlayer, {member == "Next" || member == "Previous" ? "Metadata" : "PlaybackStatus"});
       return bus.send(m.createReply());
     }
     if (m.interface() == kPlaylists && has("playlists") && member == "GetPlaylists") {
@@ -233,6 +234,7 @@ class FakePlayer : public QDBusVirtualObject {
       for (int i = 0; i < playlists_.size(); ++i)
         if (playlists_[i].path.path() == path) active_ = i;
       log("ActivatePlaylist " + path);
+      announce(bus, kPlaylists, {"ActivePlaylist"});
       return bus.send(m.createReply());
     }
     if (m.interface() == kTrackList && has("tracklist") && member == "GetTracksMetadata") {
@@ -245,7 +247,7 @@ class FakePlayer : public QDBusVirtualObject {
       const QString path = first.value<QDBusObjectPath>().path();
       current_ = path.section('/', -1).toInt() - 1;
       log("GoTo " + path);
-      announce(bus, {"Metadata"});
+      announce(bus, kPlayer, {"Metadata"});
       return bus.send(m.createReply());
     }
     if (m.interface() == kControl) return control(m, bus);
@@ -262,25 +264,30 @@ class FakePlayer : public QDBusVirtualObject {
       if (has("signals")) bus.send(QDBusMessage::createSignal(kPath, kPlayer, "Seeked") << position_);
       return bus.send(m.createReply());
     }
+    if (member == "SetPlaylist") {
+      active_ = first.toInt();
+      announce(bus, kPlaylists, {"ActivePlaylist"});
+      return bus.send(m.createReply());
+    }
     if (member == "SetTrack") current_ = first.toInt();
     else if (member == "SetStatus") status_ = first.toString();
     else if (member == "SetVolume") volume_ = first.toDouble();
     else return bus.send(m.createErrorReply("org.freedesktop.DBus.Error.UnknownMethod", "No method " + member));
-    announce(bus, {member == "SetTrack" ? "Metadata" : member == "SetStatus" ? "PlaybackStatus" : "Volume"});
+    announce(bus, kPlayer, {member == "SetTrack" ? "Metadata" : member == "SetStatus" ? "PlaybackStatus" : "Volume"});
     return bus.send(m.createReply());
   }
 
   // PropertiesChanged(interface, changed, invalidated), sent before the reply to the
   // call that made the change, as players do.
-  void announce(const QDBusConnection& bus, const QStringList& names) const {
+  void announce(const QDBusConnection& bus, const char* iface, const QStringList& names) const {
     if (!has("signals")) return;
     QVariantMap changed;
     QStringList invalidated;
     for (const QString& name : names) {
       if (has("invalidates")) invalidated << name;
-      else if (const std::optional<QVariant> value = property(kPlayer, name)) changed.insert(name, *value);
+      else if (const std::optional<QVariant> value = property(iface, name)) changed.insert(name, *value);
     }
-    bus.send(QDBusMessage::createSignal(kPath, kProperties, "PropertiesChanged") << QString(kPlayer) << changed << invalidated);
+    bus.send(QDBusMessage::createSignal(kPath, kProperties, "PropertiesChanged") << QString(iface) << changed << invalidated);
   }
 
   QString logPath_;

@@ -1,6 +1,8 @@
 // The desktop player started once as serve: every call over one kept bus connection,
 // which finds players that come and go between calls, and a kept copy of the player's
 // state that follows what the player announces.
+#include <algorithm>
+
 #include "BusSandbox.h"
 #include "support/TestSupport.h"
 
@@ -46,8 +48,11 @@ class ServedPlayerTest : public BusSandbox {
   }
   QString served(const QString& word) { return call({"itunes", word, "x", "x", "itunes"}); }
 
-  // How often the fake player was asked for all its Player properties (with logreads).
-  qsizetype askedForAll(const QString& name = "fake") const { return fakeLog(name).count("GetAll"); }
+  // How often the fake player was asked for all the properties of an interface (with logreads).
+  qsizetype askedForAll(const QString& name = "fake") const {
+    const QStringList log = fakeLog(name);
+    return std::count_if(log.begin(), log.end(), [](const QString& line) { return line.startsWith("GetAll "); });
+  }
 
   // A fake that announces its changes, seen announcing by the served player: a command
   // the served player sends is announced before it is answered.
@@ -137,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Ana Lua%@Última%@Costa%@Fado%@2009%@1:07 / 3:42%@Fake Player%@%@%@", true},
         ChangeCase{"InvalidatedVolume", {"invalidates"}, "SetVolume", 0.3, "state",
                    "playing%@30%@false%@off%@false%@", true},
+        ChangeCase{"ActivePlaylist", {"playlists"}, "SetPlaylist", 1, "show",
+                   "Ana Lua%@Mar Aberto%@Costa%@Fado%@2009%@1:07 / 3:42%@Quiet \"Hours\"%@2%@%@", false},
         ChangeCase{"SeekWhilePaused", {"status=Paused"}, "Seek", qlonglong(200'000'000), "show", kSeekedTo, false},
         ChangeCase{"SeekWhilePlaying", {}, "Seek", qlonglong(200'000'000), "show", kSeekedTo, true}),
     [](const auto& info) { return std::string(info.param.label); });
