@@ -13,8 +13,6 @@ namespace qvmpris {
 namespace {
 
 constexpr char kPrefix[] = "org.mpris.MediaPlayer2.";
-constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
-constexpr char kPath[] = "/org/mpris/MediaPlayer2";
 constexpr qint64 kFactsMaxAgeMs = 3000;
 // How long a served player keeps its choice among several players: the bus's list of
 // names costs a round trip on every call, and a player that starts playing beside
@@ -108,7 +106,7 @@ bool MprisBus::choose(bool force) {
   // Asked of all players at once, so that one that hangs costs one time-out, not one each.
   std::vector<QDBusPendingCall> asked;
   for (const QString& name : names) {
-    QDBusMessage m = QDBusMessage::createMethodCall(name, kPath, kProperties, "Get");
+    QDBusMessage m = QDBusMessage::createMethodCall(name, kObjectPath, kPropertiesInterface, "Get");
     m << QString(kPlayerInterface) << QStringLiteral("PlaybackStatus");
     asked.push_back(bus_.asyncCall(m, timeoutMs_));
   }
@@ -126,13 +124,13 @@ bool MprisBus::choose(bool force) {
 }
 
 QDBusMessage MprisBus::getMessage(const char* interface, const QString& name) const {
-  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "Get");
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kObjectPath, kPropertiesInterface, "Get");
   m << QString(interface) << name;
   return m;
 }
 
 QDBusMessage MprisBus::getAllMessage(const char* interface) const {
-  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "GetAll");
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kObjectPath, kPropertiesInterface, "GetAll");
   m << QString(interface);
   return m;
 }
@@ -190,14 +188,14 @@ std::vector<std::optional<QVariant>> MprisBus::getAll(const char* interface, con
 
 bool MprisBus::set(const char* interface, const QString& name, const QVariant& value) {
   if (cache_) cache_->drop();
-  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "Set");
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kObjectPath, kPropertiesInterface, "Set");
   m << QString(interface) << name << QVariant::fromValue(QDBusVariant(value));
   return send(m, timeoutMs_).type() == QDBusMessage::ReplyMessage;
 }
 
 std::optional<QVariantList> MprisBus::call(const char* interface, const QString& method, const QVariantList& args) {
   if (cache_) cache_->drop();
-  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, interface, method);
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kObjectPath, interface, method);
   m.setArguments(args);
   const QDBusMessage reply = send(m, timeoutMs_);
   if (reply.type() != QDBusMessage::ReplyMessage) return std::nullopt;
@@ -212,7 +210,7 @@ QString MprisBus::identity() {
 bool MprisBus::hasInterface(const char* interface) {
   if (introspection_.isEmpty()) {
     const QDBusMessage m =
-        QDBusMessage::createMethodCall(service_, kPath, "org.freedesktop.DBus.Introspectable", "Introspect");
+        QDBusMessage::createMethodCall(service_, kObjectPath, "org.freedesktop.DBus.Introspectable", "Introspect");
     const QDBusMessage reply = send(m, timeoutMs_);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
       introspection_ = reply.arguments().first().toString();

@@ -15,6 +15,8 @@
 
 namespace qvmpris {
 
+inline constexpr char kObjectPath[] = "/org/mpris/MediaPlayer2";
+inline constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 inline constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 inline constexpr char kRootInterface[] = "org.mpris.MediaPlayer2";
 inline constexpr char kPlaylistsInterface[] = "org.mpris.MediaPlayer2.Playlists";

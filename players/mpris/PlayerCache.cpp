@@ -9,13 +9,6 @@
 
 namespace qvmpris {
 
-namespace {
-
-constexpr char kPath[] = "/org/mpris/MediaPlayer2";
-constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
-
-}  // namespace
-
 std::optional<QVariantMap> PlayerCache::read(const QDBusConnection& bus, const QString& service,
                                              const QString& interface) {
   QCoreApplication::processEvents();
@@ -35,8 +28,8 @@ bool PlayerCache::listenTo(QDBusConnection& bus, const QString& service, const Q
   connection_ = bus.name();
   service_ = service;
   owner_ = owner;
-  bus.connect(owner, kPath, kProperties, "PropertiesChanged", this, SLOT(propertiesChanged(QDBusMessage)));
-  bus.connect(owner, kPath, kPlayerInterface, "Seeked", this, SLOT(seeked(QDBusMessage)));
+  bus.connect(owner, kObjectPath, kPropertiesInterface, "PropertiesChanged", this, SLOT(propertiesChanged(QDBusMessage)));
+  bus.connect(owner, kObjectPath, kPlayerInterface, "Seeked", this, SLOT(seeked(QDBusMessage)));
   ownerWatch_ = std::make_unique<QDBusServiceWatcher>(service, bus, QDBusServiceWatcher::WatchForOwnerChange);
   connect(ownerWatch_.get(), &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { drop(); });
   return true;
@@ -52,8 +45,8 @@ void PlayerCache::stopListening() {
   ownerWatch_.reset();
   if (owner_.isEmpty()) return;
   QDBusConnection bus(connection_);
-  bus.disconnect(owner_, kPath, kProperties, "PropertiesChanged", this, SLOT(propertiesChanged(QDBusMessage)));
-  bus.disconnect(owner_, kPath, kPlayerInterface, "Seeked", this, SLOT(seeked(QDBusMessage)));
+  bus.disconnect(owner_, kObjectPath, kPropertiesInterface, "PropertiesChanged", this, SLOT(propertiesChanged(QDBusMessage)));
+  bus.disconnect(owner_, kObjectPath, kPlayerInterface, "Seeked", this, SLOT(seeked(QDBusMessage)));
 }
 
 void PlayerCache::fill(const QString& interface, const QVariantMap& properties) {
