@@ -60,7 +60,7 @@ std::string artFor(Session& s, const Track& track) {
 // ActivePlaylist is (b(oss)), the flag telling whether the structure means anything.
 std::pair<std::string, std::string> activePlaylist(Session& s) {
   if (s.bus().hasInterface(kPlaylistsInterface)) {
-    const QVariantList active = s.bus().get(kPlaylistsInterface, "ActivePlaylist").value_or(QVariant()).toList();
+    const QVariantList active = s.bus().getAll(kPlaylistsInterface, {"ActivePlaylist"})[0].value_or(QVariant()).toList();
     if (active.size() == 2 && active[0].toBool()) {
       const QVariantList playlist = active[1].toList();
       if (playlist.size() >= 2) return {text(playlist[1].toString()), s.playlists().idFor(text(playlist[0].toString()))};

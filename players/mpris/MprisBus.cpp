@@ -5,6 +5,7 @@
 #include <QDBusVariant>
 #include <vector>
 
+#include "PlayerCache.h"
 #include "Unpack.h"
 
 namespace qvmpris {
@@ -12,8 +13,6 @@ namespace qvmpris {
 namespace {
 
 constexpr char kPrefix[] = "org.mpris.MediaPlayer2.";
-constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
-constexpr char kPath[] = "/org/mpris/MediaPlayer2";
 constexpr qint64 kFactsMaxAgeMs = 3000;
 // How long a served player keeps its choice among several players: the bus's list of
 // names costs a round trip on every call, and a player that starts playing beside
@@ -45,6 +44,10 @@ MprisBus::MprisBus(QString wanted, int timeoutMs)
     : bus_(sessionBus(kConnectionName)),
       wanted_(std::move(wanted)),
       timeoutMs_(timeoutMs) {}
+
+MprisBus::~MprisBus() = default;
+
+void MprisBus::cachePlayerProperties() { cache_ = std::make_unique<PlayerCache>(); }
 
 QDBusConnection& MprisBus::connected() {
   if (!bus_.isConnected()) {
@@ -103,7 +106,7 @@ bool MprisBus::choose(bool force) {
   // Asked of all players at once, so that one that hangs costs one time-out, not one each.
   std::vector<QDBusPendingCall> asked;
   for (const QString& name : names) {
-    QDBusMessage m = QDBusMessage::createMethodCall(name, kPath, kProperties, "Get");
+    QDBusMessage m = QDBusMessage::createMethodCall(name, kObjectPath, kPropertiesInterface, "Get");
     m << QString(kPlayerInterface) << QStringLiteral("PlaybackStatus");
     asked.push_back(bus_.asyncCall(m, timeoutMs_));
   }
@@ -121,8 +124,14 @@ bool MprisBus::choose(bool force) {
 }
 
 QDBusMessage MprisBus::getMessage(const char* interface, const QString& name) const {
-  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "Get");
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kObjectPath, kPropertiesInterface, "Get");
   m << QString(interface) << name;
+  return m;
+}
+
+QDBusMessage MprisBus::getAllMessage(const char* interface) const {
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kObjectPath, kPropertiesInterface, "GetAll");
+  m << QString(interface);
   return m;
 }
 
@@ -139,15 +148,31 @@ std::optional<QVariant> MprisBus::get(const char* interface, const QString& name
   return value(bus_.call(getMessage(interface, name), QDBus::Block, timeoutMs_));
 }
 
+std::optional<QVariantMap> MprisBus::cachedProperties(const char* interface) {
+  if (std::optional<QVariantMap> kept = cache_->read(bus_, service_, interface)) return kept;
+  const QDBusMessage m = getAllMessage(interface);
+  QDBusMessage reply = bus_.call(m, QDBus::Block, timeoutMs_);
+  // A change between this answer and the start of listening would go unseen: ask again.
+  if (value(reply) && cache_->listenTo(bus_, service_, reply.service())) reply = bus_.call(m, QDBus::Block, timeoutMs_);
+  const std::optional<QVariant> all = value(reply);
+  if (!all) return std::nullopt;
+  cache_->fill(interface, all->toMap());
+  return cache_->read(bus_, service_, interface);
+}
+
 std::vector<std::optional<QVariant>> MprisBus::getAll(const char* interface, const QStringList& names) {
-  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "GetAll");
-  m << QString(interface);
-  if (const std::optional<QVariant> all = value(bus_.call(m, QDBus::Block, timeoutMs_))) {
-    const QVariantMap properties = all->toMap();
+  std::optional<QVariantMap> properties;
+  if (cache_) {
+    properties = cachedProperties(interface);
+  } else {
+    if (const std::optional<QVariant> all = value(bus_.call(getAllMessage(interface), QDBus::Block, timeoutMs_)))
+      properties = all->toMap();
+  }
+  if (properties) {
     std::vector<std::optional<QVariant>> values;
     for (const QString& name : names) {
-      const auto it = properties.find(name);
-      values.push_back(it == properties.end() ? std::nullopt : std::optional<QVariant>(*it));
+      const auto it = properties->find(name);
+      values.push_back(it == properties->end() ? std::nullopt : std::optional<QVariant>(*it));
     }
     return values;
   }
@@ -162,13 +187,15 @@ std::vector<std::optional<QVariant>> MprisBus::getAll(const char* interface, con
 }
 
 bool MprisBus::set(const char* interface, const QString& name, const QVariant& value) {
-  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, kProperties, "Set");
+  if (cache_) cache_->drop();
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kObjectPath, kPropertiesInterface, "Set");
   m << QString(interface) << name << QVariant::fromValue(QDBusVariant(value));
   return send(m, timeoutMs_).type() == QDBusMessage::ReplyMessage;
 }
 
 std::optional<QVariantList> MprisBus::call(const char* interface, const QString& method, const QVariantList& args) {
-  QDBusMessage m = QDBusMessage::createMethodCall(service_, kPath, interface, method);
+  if (cache_) cache_->drop();
+  QDBusMessage m = QDBusMessage::createMethodCall(service_, kObjectPath, interface, method);
   m.setArguments(args);
   const QDBusMessage reply = send(m, timeoutMs_);
   if (reply.type() != QDBusMessage::ReplyMessage) return std::nullopt;
@@ -183,7 +210,7 @@ QString MprisBus::identity() {
 bool MprisBus::hasInterface(const char* interface) {
   if (introspection_.isEmpty()) {
     const QDBusMessage m =
-        QDBusMessage::createMethodCall(service_, kPath, "org.freedesktop.DBus.Introspectable", "Introspect");
+        QDBusMessage::createMethodCall(service_, kObjectPath, "org.freedesktop.DBus.Introspectable", "Introspect");
     const QDBusMessage reply = send(m, timeoutMs_);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
       introspection_ = reply.arguments().first().toString();

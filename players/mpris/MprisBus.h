@@ -8,12 +8,15 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 namespace qvmpris {
 
+inline constexpr char kObjectPath[] = "/org/mpris/MediaPlayer2";
+inline constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 inline constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 inline constexpr char kRootInterface[] = "org.mpris.MediaPlayer2";
 inline constexpr char kPlaylistsInterface[] = "org.mpris.MediaPlayer2.Playlists";
@@ -31,11 +34,18 @@ class PlayerGone : public BusError {
   using BusError::BusError;
 };
 
+class PlayerCache;
+
 class MprisBus {
  public:
   // wanted: the part of the bus name after "org.mpris.MediaPlayer2."; empty: the player
   // that is playing, else the first one found.
   MprisBus(QString wanted, int timeoutMs);
+  ~MprisBus();
+
+  // From now on, the properties asked for together come from a copy kept current by the
+  // player's signals (PlayerCache.h): for a process that answers many calls.
+  void cachePlayerProperties();
 
   // Finds the player again (it may have gone or another may have come); false when none
   // runs. A served player keeps its choice for a moment (kChoiceMaxAgeMs) unless forced:
@@ -46,7 +56,8 @@ class MprisBus {
   // A property, or nothing when the player does not have it. Throws on a time-out.
   std::optional<QVariant> get(const char* interface, const QString& name);
   // Several properties in one round trip (GetAll), else, from a player that refuses
-  // GetAll, asked one by one at once.
+  // GetAll, asked one by one at once. They may come from the kept copy, which a set or a
+  // call empties: the player's answer to a command shows.
   std::vector<std::optional<QVariant>> getAll(const char* interface, const QStringList& names);
   // Sets a property; false when the player refuses it.
   bool set(const char* interface, const QString& name, const QVariant& value);
@@ -63,6 +74,9 @@ class MprisBus {
   QDBusConnection& connected();
   QStringList playerNames();
   QDBusMessage getMessage(const char* interface, const QString& name) const;
+  QDBusMessage getAllMessage(const char* interface) const;
+  // GetAll from the kept copy, asked again when it cannot be trusted.
+  std::optional<QVariantMap> cachedProperties(const char* interface);
   std::optional<QVariant> value(const QDBusMessage& reply) const;
   // Forgets what was learnt of the player after a while, so a player that restarted
   // under the same name is seen as it is now.
@@ -80,6 +94,7 @@ class MprisBus {
   QString identity_;
   QElapsedTimer factsAge_;
   QElapsedTimer choiceAge_;
+  std::unique_ptr<PlayerCache> cache_;
 };
 
 }  // namespace qvmpris

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CallWords.h"
 #include "Commands.h"
 #include "ServeLoop.h"
 #include "Session.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QCoreApplication app(qtArgc, argv);  // Qt D-Bus wants an application object
   qvmpris::Session session(qvmpris::Environment::fromProcess());
+  // Served, one process answers many calls: the player's state is kept between them.
+  if (qvplayer::calledAs(argv[0]) == "serve") session.bus().cachePlayerProperties();
   return qvplayer::answerAsCalled(argc, argv, [&](std::string_view script, const std::vector<std::string_view>& args) {
     return answerCall(session, script, args);
   });

@@ -78,6 +78,15 @@ QStringList MprisSandbox::fakeLog(const QString& name) const {
   return QString::fromUtf8(qvtest::readFile(dir->filePath(name + ".log"))).split('\n', Qt::SkipEmptyParts);
 }
 
+void MprisSandbox::control(const QString& name, const QString& method, const QVariant& value) const {
+  QDBusConnection bus = QDBusConnection::connectToBus(busAddress, "qvtest-" + QString::number(busPid_));
+  QDBusMessage m = QDBusMessage::createMethodCall("org.mpris.MediaPlayer2." + name, "/org/mpris/MediaPlayer2",
+                                                  "org.quaverly.FakeControl", method);
+  m << value;
+  const QDBusMessage reply = bus.call(m, QDBus::Block, 5000);
+  EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << method.toStdString() << ": " << reply.errorMessage().toStdString();
+}
+
 QProcessEnvironment MprisSandbox::playerEnvironment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);

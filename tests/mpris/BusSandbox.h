@@ -37,6 +37,8 @@ class MprisSandbox {
   void stopFake(const QString& name);
   // The calls that changed something in the fake player, one a line.
   QStringList fakeLog(const QString& name) const;
+  // Makes the fake player change on its own (org.quaverly.FakeControl in FakeMpris.cpp).
+  void control(const QString& name, const QString& method, const QVariant& value) const;
   // Waits until a bus name is there (or gone).
   bool waitForName(const QString& service, bool present = true) const;
 

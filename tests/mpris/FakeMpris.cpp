@@ -20,6 +20,14 @@
 //                       without answering
 //     alias=NAME        also own org.mpris.MediaPlayer2.NAME, as players with a
 //                       second "….instance<pid>" name do
+//     signals           announce each change of the Player properties with
+//                       PropertiesChanged, and a jump of the position with Seeked
+//     invalidates       announce changes by name only (invalidated_properties)
+//     logreads          also log each GetAll, as "GetAll INTERFACE"
+//
+// The tests change the player behind the back of the player under test through
+// org.quaverly.FakeControl: SetTrack(i index), SetStatus(s), SetVolume(d), Seek(x µs),
+// SetPlaylist(i index).
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -84,6 +92,7 @@ constexpr char kRoot[] = "org.mpris.MediaPlayer2";
 constexpr char kPlaylists[] = "org.mpris.MediaPlayer2.Playlists";
 constexpr char kTrackList[] = "org.mpris.MediaPlayer2.TrackList";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
+constexpr char kControl[] = "org.quaverly.FakeControl";
 
 class FakePlayer : public QDBusVirtualObject {
  public:
@@ -152,7 +161,7 @@ class FakePlayer : public QDBusVirtualObject {
     if (iface == kPlayer) {
       if (name == "PlaybackStatus") return status_;
       if (name == "Metadata") return QVariant::fromValue(metadata(current_));
-      if (name == "Position") return qlonglong(67'000'000);
+      if (name == "Position") return position_;
       if (name == "Volume" && !has("novolume")) return volume_;
       if (name == "Shuffle" && !has("noshuffle")) return shuffle_;
       if (name == "LoopStatus") return loop_;
@@ -180,6 +189,7 @@ class FakePlayer : public QDBusVirtualObject {
     if (has("hang")) ::sleep(3600);
     const QString iface = m.arguments().value(0).toString();
     if (has("leave") && iface == kPlayer) std::_Exit(0);
+    if (has("logreads")) log("GetAll " + iface);
     QVariantMap all;
     for (const char* name : {"Identity", "PlaybackStatus", "Metadata", "Position", "Volume", "Shuffle", "LoopStatus",
                              "ActivePlaylist", "Tracks"})
@@ -195,6 +205,7 @@ class FakePlayer : public QDBusVirtualObject {
     else if (name == "LoopStatus") loop_ = value.toString();
     else return bus.send(m.createErrorReply("org.freedesktop.DBus.Error.PropertyReadOnly", name + " cannot be set"));
     log("Set " + name + " " + value.toString());
+    announce(bus, kPlayer, {name});
     return bus.send(m.createReply());
   }
 
@@ -211,6 +222,7 @@ class FakePlayer : public QDBusVirtualObject {
       if (member == "Next") current_ = std::min(current_ + 1, 2);
       if (member == "Previous") current_ = std::max(current_ - 1, 0);
       log(member);
+      announce(bus, kPlayer, {member == "Next" || member == "Previous" ? "Metadata" : "PlaybackStatus"});
       return bus.send(m.createReply());
     }
     if (m.interface() == kPlaylists && has("playlists") && member == "GetPlaylists") {
@@ -222,6 +234,7 @@ class FakePlayer : public QDBusVirtualObject {
       for (int i = 0; i < playlists_.size(); ++i)
         if (playlists_[i].path.path() == path) active_ = i;
       log("ActivatePlaylist " + path);
+      announce(bus, kPlaylists, {"ActivePlaylist"});
       return bus.send(m.createReply());
     }
     if (m.interface() == kTrackList && has("tracklist") && member == "GetTracksMetadata") {
@@ -234,9 +247,47 @@ class FakePlayer : public QDBusVirtualObject {
       const QString path = first.value<QDBusObjectPath>().path();
       current_ = path.section('/', -1).toInt() - 1;
       log("GoTo " + path);
+      announce(bus, kPlayer, {"Metadata"});
       return bus.send(m.createReply());
     }
+    if (m.interface() == kControl) return control(m, bus);
     return bus.send(m.createErrorReply("org.freedesktop.DBus.Error.UnknownMethod", "No method " + member));
+  }
+
+  // A change the player makes on its own (the track ends, someone uses its window),
+  // announced as a real player does when asked to.
+  bool control(const QDBusMessage& m, const QDBusConnection& bus) {
+    const QString member = m.member();
+    const QVariant first = m.arguments().value(0);
+    if (member == "Seek") {
+      position_ = first.toLongLong();
+      if (has("signals")) bus.send(QDBusMessage::createSignal(kPath, kPlayer, "Seeked") << position_);
+      return bus.send(m.createReply());
+    }
+    if (member == "SetPlaylist") {
+      active_ = first.toInt();
+      announce(bus, kPlaylists, {"ActivePlaylist"});
+      return bus.send(m.createReply());
+    }
+    if (member == "SetTrack") current_ = first.toInt();
+    else if (member == "SetStatus") status_ = first.toString();
+    else if (member == "SetVolume") volume_ = first.toDouble();
+    else return bus.send(m.createErrorReply("org.freedesktop.DBus.Error.UnknownMethod", "No method " + member));
+    announce(bus, kPlayer, {member == "SetTrack" ? "Metadata" : member == "SetStatus" ? "PlaybackStatus" : "Volume"});
+    return bus.send(m.createReply());
+  }
+
+  // PropertiesChanged(interface, changed, invalidated), sent before the reply to the
+  // call that made the change, as players do.
+  void announce(const QDBusConnection& bus, const char* iface, const QStringList& names) const {
+    if (!has("signals")) return;
+    QVariantMap changed;
+    QStringList invalidated;
+    for (const QString& name : names) {
+      if (has("invalidates")) invalidated << name;
+      else if (const std::optional<QVariant> value = property(iface, name)) changed.insert(name, *value);
+    }
+    bus.send(QDBusMessage::createSignal(kPath, kProperties, "PropertiesChanged") << QString(iface) << changed << invalidated);
   }
 
   QString logPath_;
@@ -245,6 +296,7 @@ class FakePlayer : public QDBusVirtualObject {
   double volume_ = 0.5;
   bool shuffle_ = false;
   QString loop_ = "None";
+  qlonglong position_ = 67'000'000;
   int current_ = 0;
   int active_ = 0;
   QList<Playlist> playlists_;
