@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "NowPlayingCache.h"
+
 namespace qvmpd {
 
 namespace {
@@ -44,17 +46,22 @@ std::string settingsAddress(const mpd_settings* settings) {
   return name + ":" + std::to_string(mpd_settings_get_port(settings));
 }
 
+std::string defaultAddress() {
+  std::unique_ptr<mpd_settings, decltype(&mpd_settings_free)> settings(
+      mpd_settings_new(nullptr, 0, kTimeoutMs, nullptr, nullptr), mpd_settings_free);
+  return settings ? settingsAddress(settings.get()) : std::string("its default address");
+}
+
 }  // namespace
 
 MpdClient::MpdClient() = default;
 
 MpdClient::~MpdClient() { disconnect(); }
 
+void MpdClient::keepNowPlaying() { nowPlaying_ = std::make_unique<NowPlayingCache>(&MpdClient::connect); }
+
 std::string MpdClient::address() const {
-  if (conn_) return settingsAddress(mpd_connection_get_settings(conn_));
-  std::unique_ptr<mpd_settings, decltype(&mpd_settings_free)> settings(
-      mpd_settings_new(nullptr, 0, kTimeoutMs, nullptr, nullptr), mpd_settings_free);
-  return settings ? settingsAddress(settings.get()) : std::string("its default address");
+  return conn_ ? settingsAddress(mpd_connection_get_settings(conn_)) : defaultAddress();
 }
 
 void MpdClient::disconnect() {
@@ -64,7 +71,7 @@ void MpdClient::disconnect() {
 
 mpd_connection* MpdClient::connect() {
   mpd_connection* c = mpd_connection_new(nullptr, 0, kTimeoutMs);
-  if (!c) throw MpdError("MPD at " + address() + ": out of memory");
+  if (!c) throw MpdError("MPD at " + defaultAddress() + ": out of memory");
   const auto fail = [&](const std::string& reason) {
     const std::string where = settingsAddress(mpd_connection_get_settings(c));
     mpd_connection_free(c);
@@ -86,8 +93,10 @@ void MpdClient::check() {
 
 // A kept connection may have been closed by MPD (its idle timeout, a restart): such a
 // call reconnects and runs once more. A fresh connection that fails is reported.
+// Whatever a call does may change what MPD plays: the kept status is asked for again.
 template <class F>
 auto MpdClient::withConnection(F&& call) {
+  if (nowPlaying_) nowPlaying_->drop();
   const bool kept = conn_ != nullptr;
   if (!conn_) conn_ = connect();
   try {
@@ -128,6 +137,7 @@ Status toStatus(const mpd_status* s) {
 }  // namespace
 
 Status MpdClient::status() {
+  if (nowPlaying_) return statusAndSong().first;  // kept, or asked for to be kept
   return withConnection([this](mpd_connection* c) {
     mpd_status* s = mpd_run_status(c);
     check();
@@ -137,8 +147,10 @@ Status MpdClient::status() {
   });
 }
 
-std::pair<Status, std::optional<Song>> MpdClient::statusAndSong() {
-  return withConnection([this](mpd_connection* c) {
+NowPlaying MpdClient::statusAndSong() {
+  if (nowPlaying_)
+    if (auto kept = nowPlaying_->read()) return *kept;
+  NowPlaying now = withConnection([this](mpd_connection* c) {
     mpd_command_list_begin(c, true);
     mpd_send_status(c);
     mpd_send_current_song(c);
@@ -156,11 +168,14 @@ std::pair<Status, std::optional<Song>> MpdClient::statusAndSong() {
     }
     mpd_response_finish(c);
     check();
-    return std::pair{status, song};
+    return NowPlaying{status, song};
   });
+  if (nowPlaying_) nowPlaying_->fill(now.first, now.second);
+  return now;
 }
 
 std::optional<Song> MpdClient::currentSong() {
+  if (nowPlaying_) return statusAndSong().second;
   return withConnection([this](mpd_connection* c) -> std::optional<Song> {
     mpd_song* song = mpd_run_current_song(c);
     check();

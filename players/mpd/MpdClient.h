@@ -4,6 +4,7 @@
 // socket or localhost:6600); MPD_PASSWORD, when set, is sent after connecting.
 #include <mpd/client.h>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,11 @@ struct Status {
   unsigned queueLength = 0;
 };
 
+// MPD's status with its current song, when it has one.
+using NowPlaying = std::pair<Status, std::optional<Song>>;
+
+class NowPlayingCache;
+
 using qvplayer::SearchField;
 
 // A picture's bytes as MPD sends them.
@@ -51,10 +57,14 @@ class MpdClient {
   MpdClient(const MpdClient&) = delete;
   MpdClient& operator=(const MpdClient&) = delete;
 
+  // From then on, the status and the current song are kept between calls and asked
+  // again only after MPD reports a change, or after a command of this client.
+  void keepNowPlaying();
+
   Status status();
   std::optional<Song> currentSong();
   // Both in one round trip, for now playing.
-  std::pair<Status, std::optional<Song>> statusAndSong();
+  NowPlaying statusAndSong();
 
   void play();
   void playPosition(unsigned position);
@@ -93,13 +103,14 @@ class MpdClient {
   auto withConnection(F&& call);
   template <class F>
   void runList(F&& send);
-  mpd_connection* connect();
+  static mpd_connection* connect();
   void disconnect();
   // Throws when the last call on the connection failed.
   void check();
   Picture readPicture(const std::string& uri, bool embedded);
 
   mpd_connection* conn_ = nullptr;
+  std::unique_ptr<NowPlayingCache> nowPlaying_;
 };
 
 }  // namespace qvmpd

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CallWords.h"
 #include "Commands.h"
 #include "ServeLoop.h"
 #include "Session.h"
@@ -31,6 +32,8 @@ std::string answerCall(qvmpd::Session& session, std::string_view script, const s
 
 int main(int argc, char** argv) {
   qvmpd::Session session(qvmpd::Environment::fromProcess());
+  // Served, one process answers many calls: what MPD plays is kept between them.
+  if (qvplayer::calledAs(argv[0]) == "serve") session.mpd().keepNowPlaying();
   return qvplayer::answerAsCalled(argc, argv, [&](std::string_view script, const std::vector<std::string_view>& args) {
     return answerCall(session, script, args);
   });

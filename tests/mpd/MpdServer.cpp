@@ -62,6 +62,7 @@ playlist_directory "%1/playlists"
 db_file "%1/database"
 state_file "%1/state"
 log_file "%1/log"
+log_level "verbose"
 bind_to_address "127.0.0.1"
 port "%2"
 auto_update "no"
@@ -123,6 +124,13 @@ bool MpdServer::waitForSongs(int count) {
 bool MpdServer::updateDatabase(int expectedSongs) {
   command({"update"});
   return waitForSongs(expectedSongs);
+}
+
+// MPD logs each command it runs, in a command list too, as: process command "status".
+int MpdServer::timesAsked(const QString& command) const {
+  QFile log(folder_ + "/log");
+  if (!log.open(QIODevice::ReadOnly)) return -1;
+  return int(log.readAll().count("process command \"" + command.toUtf8() + "\""));
 }
 
 void MpdServer::command(const QStringList& words) const {

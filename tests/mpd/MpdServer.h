@@ -44,6 +44,8 @@ class MpdServer {
   QStringList databaseUris() const;
   QStringList storedPlaylists() const;
   QStringList storedPlaylist(const QString& name) const;
+  // How many times clients have sent MPD this command since it first started.
+  int timesAsked(const QString& command) const;
   // Sends one protocol command with up to three arguments; fails the test when MPD
   // refuses it.
   void command(const QStringList& words) const;

@@ -1,6 +1,8 @@
 // The MPD player started once as serve: calls in frames over one kept connection to
 // MPD, which it makes again when MPD went away.
 #include <QProcess>
+#include <QThread>
+#include <cstdlib>
 
 #include "MpdFixture.h"
 
@@ -86,6 +88,71 @@ TEST_F(ServedPlayerTest, AKeptConnectionIsMadeAgainAfterMpdRestarts) {
   EXPECT_EQ(call({"plcontrol", "shuffle", "false"}), "Shuffle off") << "the first call after a restart reconnects";
   EXPECT_FALSE(mpd->state().random);
 }
+
+// The m:ss elapsed of a now-playing reply, in seconds.
+int elapsedSeconds(const QString& reply) {
+  const QStringList time = reply.split("%@").value(5).split(" / ").value(0).split(':');
+  return time.size() == 2 ? time[0].toInt() * 60 + time[1].toInt() : -1;
+}
+
+TEST_F(ServedPlayerTest, PagesAfterTheFirstAreAnsweredWithoutAskingMpd) {
+  call({"itunes", "playpause", "x", "x", "itunes"});
+  call({"itunes", "playpause", "x", "x", "itunes"});
+  const QString paused = call({"itunes", "show", "x", "x", "itunes"});
+  const int asked = mpd->timesAsked("status");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(call({"itunes", "show", "x", "x", "itunes"}), paused);
+  EXPECT_EQ(call({"itunes", "state", "x", "x", "itunes"}), run("itunes", {"state", "x", "x", "itunes"}));
+  EXPECT_EQ(call({"itunes", "currentsongid", "x", "x", "itunes"}), trackId(kEmbeddedPictureUri));
+  EXPECT_EQ(mpd->timesAsked("status"), asked + 1) << "only the script run on its own asked";
+
+  EXPECT_EQ(call({"plcontrol", "shuffle", "true"}), "Shuffle on");
+  EXPECT_EQ(call({"itunes", "state", "x", "x", "itunes"}), run("itunes", {"state", "x", "x", "itunes"}));
+  EXPECT_EQ(mpd->timesAsked("status"), asked + 3) << "after its own command the player asks again, once";
+}
+
+TEST_F(ServedPlayerTest, ElapsedTimeMovesOnWhilePlayingWithoutAskingMpd) {
+  call({"itunes", "playpause", "x", "x", "itunes"});
+  const int first = elapsedSeconds(call({"itunes", "show", "x", "x", "itunes"}));
+  const int asked = mpd->timesAsked("status");
+  QThread::msleep(2100);
+  const int later = elapsedSeconds(call({"itunes", "show", "x", "x", "itunes"}));
+  EXPECT_EQ(mpd->timesAsked("status"), asked);
+  EXPECT_GE(later, first + 2);
+  EXPECT_LE(later, first + 3);
+  const int mpdSeconds = int(mpd->state().elapsedMs / 1000);
+  EXPECT_LE(std::abs(mpdSeconds - later), 1) << "MPD at " << mpdSeconds << " s, the player at " << later << " s";
+}
+
+// A change another client of MPD makes shows at the next call: the served player's reply
+// is the one a script run on its own gives, which asks MPD.
+struct ChangeBehindTheBack {
+  QStringList command;
+};
+
+class ChangedBehindTheBackTest : public ServedPlayerTest, public ::testing::WithParamInterface<ChangeBehindTheBack> {};
+
+TEST_P(ChangedBehindTheBackTest, ShowsAtTheNextCall) {
+  call({"itunes", "playpause", "x", "x", "itunes"});
+  call({"itunes", "playpause", "x", "x", "itunes"});
+  for (const char* word : {"show", "state"}) call({"itunes", word, "x", "x", "itunes"});
+  const int asked = mpd->timesAsked("status");
+  call({"itunes", "show", "x", "x", "itunes"});
+  ASSERT_EQ(mpd->timesAsked("status"), asked) << "the served player answers from what it kept";
+
+  mpd->command(GetParam().command);
+  // MPD tells its waiting clients of a change just after answering the client that made
+  // it; a user's next page comes long after. Another round trip stands for that time.
+  mpd->state();
+  for (const char* word : {"show", "state"})
+    EXPECT_EQ(call({"itunes", word, "x", "x", "itunes"}), run("itunes", {word, "x", "x", "itunes"}))
+        << word << " after " << GetParam().command.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(AnotherClient, ChangedBehindTheBackTest,
+                         ::testing::Values(ChangeBehindTheBack{{"next"}}, ChangeBehindTheBack{{"setvol", "20"}},
+                                           ChangeBehindTheBack{{"random", "1"}}, ChangeBehindTheBack{{"single", "1"}},
+                                           ChangeBehindTheBack{{"stop"}}, ChangeBehindTheBack{{"clear"}},
+                                           ChangeBehindTheBack{{"seek", "0", "30"}}));
 
 }  // namespace
 }  // namespace mpdtest
