@@ -150,9 +150,10 @@ TEST_P(ChangedBehindTheBackTest, ShowsAtTheNextCall) {
 
 INSTANTIATE_TEST_SUITE_P(AnotherClient, ChangedBehindTheBackTest,
                          ::testing::Values(ChangeBehindTheBack{{"next"}}, ChangeBehindTheBack{{"setvol", "20"}},
-                                           ChangeBehindTheBack{{"random", "1"}}, ChangeBehindTheBack{{"single", "1"}},
+                                           ChangeBehindTheBack{{"random", "1"}}, ChangeBehindTheBack{{"repeat", "1"}},
                                            ChangeBehindTheBack{{"stop"}}, ChangeBehindTheBack{{"clear"}},
-                                           ChangeBehindTheBack{{"seek", "0", "30"}}));
+                                           ChangeBehindTheBack{{"seek", "0", "30"}}),
+                         [](const auto& info) { return info.param.command.join('_').toStdString(); });
 
 }  // namespace
 }  // namespace mpdtest
