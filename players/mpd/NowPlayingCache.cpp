@@ -26,16 +26,17 @@ void NowPlayingCache::stopWatching() {
 
 // A copy filled before the watch began may have missed a change: it is dropped.
 bool NowPlayingCache::startWatching() {
-  if (Clock::now() - lastIdleAttempt_ < kIdleRetryDelay) return false;
-  lastIdleAttempt_ = Clock::now();
   drop();
+  if (Clock::now() < retryAt_) return false;
   try {
     idle_ = connect_();
   } catch (const std::exception&) {
+    retryAt_ = Clock::now() + kIdleRetryDelay;
     return false;  // the main connection reports why
   }
   if (mpd_send_idle_mask(idle_, kWatchedEvents)) return true;
   stopWatching();
+  retryAt_ = Clock::now() + kIdleRetryDelay;
   return false;
 }
 
@@ -44,12 +45,10 @@ bool NowPlayingCache::takeNotices() {
   pollfd watch{mpd_connection_get_fd(idle_), POLLIN, 0};
   if (poll(&watch, 1, 0) <= 0) return true;  // nothing changed
   drop();
-  // Closed by MPD (a restart) or failed: made again at a later call.
-  if (mpd_recv_idle(idle_, false) == 0 || !mpd_send_idle_mask(idle_, kWatchedEvents)) {
-    stopWatching();
-    return false;
-  }
-  return true;
+  if (mpd_recv_idle(idle_, false) != 0 && mpd_send_idle_mask(idle_, kWatchedEvents)) return true;
+  // Closed by MPD (a restart, its connection limit) or failed: made again at once.
+  stopWatching();
+  return startWatching();
 }
 
 std::optional<NowPlaying> NowPlayingCache::read() {

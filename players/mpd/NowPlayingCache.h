@@ -20,7 +20,8 @@ namespace qvmpd {
 inline constexpr std::chrono::milliseconds kUnwatchedMaxAge{300};
 // Even a watched copy is asked again after this long, so that nothing missed lasts.
 inline constexpr std::chrono::milliseconds kWatchedMaxAge{5000};
-// A failed idle connection is tried again after this long, not at every call.
+// An idle connection that could not be made is tried again after this long, not at
+// every call.
 inline constexpr std::chrono::milliseconds kIdleRetryDelay{1000};
 
 class NowPlayingCache {
@@ -49,7 +50,7 @@ class NowPlayingCache {
 
   std::function<mpd_connection*()> connect_;
   mpd_connection* idle_ = nullptr;
-  Clock::time_point lastIdleAttempt_{};
+  Clock::time_point retryAt_{};  // no new idle connection is tried before
   std::optional<NowPlaying> kept_;
   Clock::time_point filledAt_{};
 };

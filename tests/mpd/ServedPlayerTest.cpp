@@ -89,6 +89,18 @@ TEST_F(ServedPlayerTest, AKeptConnectionIsMadeAgainAfterMpdRestarts) {
   EXPECT_FALSE(mpd->state().random);
 }
 
+TEST_F(ServedPlayerTest, ChangesBehindItsBackShowAfterMpdRestarts) {
+  call({"itunes", "playpause", "x", "x", "itunes"});
+  call({"itunes", "show", "x", "x", "itunes"});
+  mpd->stop();
+  ASSERT_TRUE(mpd->start()) << mpd->error().toStdString();
+  EXPECT_EQ(call({"itunes", "state", "x", "x", "itunes"}), run("itunes", {"state", "x", "x", "itunes"}));
+  mpd->command({"setvol", "20"});
+  mpd->state();  // the time a user's next page takes at least
+  EXPECT_EQ(call({"itunes", "state", "x", "x", "itunes"}), run("itunes", {"state", "x", "x", "itunes"}))
+      << "the player watches the restarted MPD for changes";
+}
+
 // The m:ss elapsed of a now-playing reply, in seconds.
 int elapsedSeconds(const QString& reply) {
   const QStringList time = reply.split("%@").value(5).split(" / ").value(0).split(':');
