@@ -9,7 +9,9 @@ namespace qvmpd {
 
 namespace {
 
-constexpr auto kWatchedEvents = mpd_idle(MPD_IDLE_PLAYER | MPD_IDLE_MIXER | MPD_IDLE_OPTIONS | MPD_IDLE_QUEUE);
+// What the status and the current song show; the database for a song's tags updated.
+constexpr auto kWatchedEvents =
+    mpd_idle(MPD_IDLE_PLAYER | MPD_IDLE_MIXER | MPD_IDLE_OPTIONS | MPD_IDLE_QUEUE | MPD_IDLE_DATABASE);
 
 }  // namespace
 

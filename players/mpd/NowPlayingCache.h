@@ -1,7 +1,7 @@
 #pragma once
 // The served player's copy of MPD's status and current song, so that a page costs no
 // round trip to MPD. A second connection waits in MPD's idle for changes to the player,
-// the volume, the options and the queue; any change it reports empties the copy, to be
+// the volume, the options, the queue and the database; any change it reports empties the copy, to be
 // asked for again. The elapsed time is counted on from the one MPD gave while playing.
 // Without a working idle connection the copy is trusted only briefly.
 #include <mpd/client.h>

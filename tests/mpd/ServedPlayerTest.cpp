@@ -48,6 +48,19 @@ class ServedPlayerTest : public MpdFixture {
     return text;
   }
 
+  // MPD tells its idle clients of a change just after answering the client that made it;
+  // a user's next page comes long after. Another round trip to MPD stands for that time.
+  void letMpdTell() const { mpd->state(); }
+  // Takes in every notice of the changes made so far: MPD sends the first one at once,
+  // the others together when the player waits again, after its next call.
+  void settle() {
+    for (int i = 0; i < 2; ++i) {
+      letMpdTell();
+      call({"itunes", "show", "x", "x", "itunes"});
+    }
+    letMpdTell();
+  }
+
   QProcess serve_;
 };
 
@@ -96,7 +109,7 @@ TEST_F(ServedPlayerTest, ChangesBehindItsBackShowAfterMpdRestarts) {
   ASSERT_TRUE(mpd->start()) << mpd->error().toStdString();
   EXPECT_EQ(call({"itunes", "state", "x", "x", "itunes"}), run("itunes", {"state", "x", "x", "itunes"}));
   mpd->command({"setvol", "20"});
-  mpd->state();  // the time a user's next page takes at least
+  letMpdTell();
   EXPECT_EQ(call({"itunes", "state", "x", "x", "itunes"}), run("itunes", {"state", "x", "x", "itunes"}))
       << "the player watches the restarted MPD for changes";
 }
@@ -110,8 +123,10 @@ int elapsedSeconds(const QString& reply) {
 TEST_F(ServedPlayerTest, PagesAfterTheFirstAreAnsweredWithoutAskingMpd) {
   call({"itunes", "playpause", "x", "x", "itunes"});
   call({"itunes", "playpause", "x", "x", "itunes"});
+  settle();
   const QString paused = call({"itunes", "show", "x", "x", "itunes"});
   const int asked = mpd->timesAsked("status");
+  ASSERT_GT(asked, 0) << "MPD logs the commands it runs";
   for (int i = 0; i < 5; ++i) EXPECT_EQ(call({"itunes", "show", "x", "x", "itunes"}), paused);
   EXPECT_EQ(call({"itunes", "state", "x", "x", "itunes"}), run("itunes", {"state", "x", "x", "itunes"}));
   EXPECT_EQ(call({"itunes", "currentsongid", "x", "x", "itunes"}), trackId(kEmbeddedPictureUri));
@@ -124,8 +139,10 @@ TEST_F(ServedPlayerTest, PagesAfterTheFirstAreAnsweredWithoutAskingMpd) {
 
 TEST_F(ServedPlayerTest, ElapsedTimeMovesOnWhilePlayingWithoutAskingMpd) {
   call({"itunes", "playpause", "x", "x", "itunes"});
+  settle();
   const int first = elapsedSeconds(call({"itunes", "show", "x", "x", "itunes"}));
   const int asked = mpd->timesAsked("status");
+  ASSERT_GT(asked, 0) << "MPD logs the commands it runs";
   QThread::msleep(2100);
   const int later = elapsedSeconds(call({"itunes", "show", "x", "x", "itunes"}));
   EXPECT_EQ(mpd->timesAsked("status"), asked);
@@ -146,15 +163,14 @@ class ChangedBehindTheBackTest : public ServedPlayerTest, public ::testing::With
 TEST_P(ChangedBehindTheBackTest, ShowsAtTheNextCall) {
   call({"itunes", "playpause", "x", "x", "itunes"});
   call({"itunes", "playpause", "x", "x", "itunes"});
-  for (const char* word : {"show", "state"}) call({"itunes", word, "x", "x", "itunes"});
+  settle();
   const int asked = mpd->timesAsked("status");
+  ASSERT_GT(asked, 0) << "MPD logs the commands it runs";
   call({"itunes", "show", "x", "x", "itunes"});
   ASSERT_EQ(mpd->timesAsked("status"), asked) << "the served player answers from what it kept";
 
   mpd->command(GetParam().command);
-  // MPD tells its waiting clients of a change just after answering the client that made
-  // it; a user's next page comes long after. Another round trip stands for that time.
-  mpd->state();
+  letMpdTell();
   for (const char* word : {"show", "state"})
     EXPECT_EQ(call({"itunes", word, "x", "x", "itunes"}), run("itunes", {word, "x", "x", "itunes"}))
         << word << " after " << GetParam().command.join(' ').toStdString();
