@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace db {
 namespace {
@@ -34,7 +35,10 @@ class Trimmer {
     while (in_ < end_) {
       const char* open = find('<', in_);
       if (!open) break;
-      if (depth_ >= rule_.minDepth && blank(in_, open)) {
+      const bool blankBefore = blank(in_, open);
+      // Text beside the pairs is a node of its own in the parsed dict.
+      if (!blankBefore) unpaired();
+      if (blankBefore && pairsDroppable()) {
         const char* next = nullptr;
         const Scan pair = droppablePair(open, next);
         if (pair == Scan::Yes) {
@@ -79,6 +83,28 @@ class Trimmer {
   }
   static bool blank(const char* from, const char* to) {
     return std::all_of(from, to, isBlank);
+  }
+
+  // A pair can go only from a dict whose children have all been key and value elements
+  // so far, and only where a key is due: the walk takes a dict's children two by two, so
+  // a pair dropped anywhere else would shift which element it reads as a key. A scalar
+  // holding markup by mistake, or an array, holds no pairs at all.
+  struct Level {
+    bool pairs;
+    bool keyDue = true;
+  };
+  bool pairsDroppable() const {
+    return int(open_.size()) >= rule_.minDepth && open_.back().pairs && open_.back().keyDue;
+  }
+  void unpaired() {
+    if (!open_.empty()) open_.back().pairs = false;
+  }
+  void elementStarts(const char* name, const char* tagEnd) {
+    if (!open_.empty()) open_.back().keyDue = !open_.back().keyDue;
+    if (tagEnd[-1] == '/') return;
+    const std::string_view tag(name, size_t(tagEnd - name));
+    const bool dict = tag.starts_with("dict") && (tag.size() == 4 || isBlank(tag[4]));
+    open_.push_back({dict});
   }
 
   bool kept(std::string_view key) const {
@@ -137,16 +163,25 @@ class Trimmer {
     return *next == '<' ? Scan::Yes : Scan::No;
   }
 
-  // Just past the markup that starts at `open`, keeping count of open elements; null
+  // Just past the markup that starts at `open`, keeping track of the open elements; null
   // when the text ends inside it.
   const char* markupEnd(const char* open) {
     if (match(open, "<!--") == Scan::Yes) return past(open, "-->");
-    if (match(open, "<![CDATA[") == Scan::Yes) return past(open, "]]>");
     if (match(open, "<?") == Scan::Yes) return past(open, "?>");
+    if (match(open, "<![CDATA[") == Scan::Yes) {
+      const char* end = past(open, "]]>");
+      if (end) unpaired();
+      return end;
+    }
     const char* close = closingBracket(open + 1);
     if (!close) return nullptr;
-    if (open[1] == '/') --depth_;
-    else if (open[1] != '!' && close[-1] != '/') ++depth_;
+    if (open[1] == '/') {
+      if (!open_.empty()) open_.pop_back();
+    } else if (open[1] == '!') {
+      unpaired();
+    } else {
+      elementStarts(open + 1, close);
+    }
     return close + 1;
   }
 
@@ -172,7 +207,7 @@ class Trimmer {
   }
 
   const TrimRule& rule_;
-  int depth_ = 0;
+  std::vector<Level> open_;
   const char* in_ = nullptr;
   const char* end_ = nullptr;
   char* out_ = nullptr;

@@ -19,12 +19,12 @@ struct TrimRule {
 
 // Reads all of `source` into `text` (room for `capacity` bytes, at least what the source
 // holds), `chunk` bytes at a time, and returns the length of what it keeps, or -1 when
-// the source fails. A pair is
+// the source fails. A pair in a dict is
 // dropped when its key is not kept and its value is a scalar element (string, integer,
 // real, date, data, true, false), together with the blank run that follows it.
 // Containers and anything unexpected stay as they are: a key holding an entity, a value
-// with markup inside or with text around the pair, a construct cut off by the end of the
-// text. Only the trimmed text and a chunk beyond it are ever written: the rest of `text`
+// with markup inside or with text around the pair, a dict that held anything but
+// pairs before it, a construct cut off by the end of the text. Only the trimmed text and a chunk beyond it are ever written: the rest of `text`
 // is never touched and so takes no memory.
 qint64 readTrimmed(QIODevice& source, char* text, size_t capacity, const TrimRule& rule,
                    size_t chunk = size_t(1) << 20);

@@ -80,6 +80,24 @@ INSTANTIATE_TEST_SUITE_P(
              track("<key>Playlist Items</key><array><dict><key>Track ID</key><integer>1</integer>"
                    "</dict></array><key>Other</key><dict></dict><key>Empty</key><array/>"
                    "<key>None</key><dict/>")},
+        // The walk reads a dict's children two by two; anything else in it, or a pair
+        // in anything but a dict, would change what the walk reads once a pair went.
+        Case{"PairsGoOnlyFromADictThatHeldNothingButPairs",
+             track("<key>Track ID</key><integer>1/integer><key>Size</key><integer>2</integer>"
+                   "</integer><key>Size</key><integer>3</integer>") +
+                 "<plist><array><key>Size</key><integer>1</integer></array>"
+                 "<dict><string>Name</string><key>Size</key><string>y</string></dict>"
+                 "<dict><![CDATA[x]]><key>Size</key><integer>1</integer></dict>"
+                 "<dict><key>Name</key>text<key>Size</key><integer>1</integer></dict>"
+                 "<dict attr=\"1\"><key>Size</key><integer>1</integer><dict/><key>Size</key><true/></dict>"
+                 "</plist>",
+             track("<key>Track ID</key><integer>1/integer><key>Size</key><integer>2</integer>"
+                   "</integer>") +
+                 "<plist><array><key>Size</key><integer>1</integer></array>"
+                 "<dict><string>Name</string><key>Size</key><string>y</string></dict>"
+                 "<dict><![CDATA[x]]><key>Size</key><integer>1</integer></dict>"
+                 "<dict><key>Name</key>text<key>Size</key><integer>1</integer></dict>"
+                 "<dict attr=\"1\"><dict/><key>Size</key><true/></dict></plist>"},
         Case{"TheRootElementsOwnPairsStay",
              "<plist><key>Major</key><integer>1</integer><dict><key>Major</key><integer>1</integer>"
              "</dict></plist>",

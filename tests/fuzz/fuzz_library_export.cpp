@@ -37,8 +37,10 @@ std::vector<std::string> walked(const pugi::xml_document& doc) {
       for (std::string_view key : kKept) {
         const pugi::xml_node value = db::valueFor(entry, key);
         values.emplace_back(std::string(key) + "=" + std::string(db::textOf(value)));
+        // As the playlist walk, which passes over items without a track id.
         for (pugi::xml_node item : value.children())
-          values.emplace_back(std::string(db::textOf(db::valueFor(item, "Track ID"))));
+          if (const pugi::xml_node id = db::valueFor(item, "Track ID"))
+            values.emplace_back(std::string(db::textOf(id)));
       }
     }
   }
