@@ -18,11 +18,10 @@ QJsonValue numberOrNull(const std::optional<int>& n) { return n ? QJsonValue(*n)
 // The picture routes serve only these two names; the version changes with the file.
 QJsonValue artUrl(const QString& artFile) {
   if (artFile != QLatin1String("wbfittemp.png") && artFile != QLatin1String("wbfittemp.jpg")) return {};
-  const QString folder = paths::tempItemsFolder();
-  const QFileInfo info(folder + "/" + artFile);
-  if (folder.isEmpty() || info.isSymLink() || !info.isFile()) return {};
-  return "/" + artFile + "?v=" + QString::number(info.lastModified().toMSecsSinceEpoch()) + "-" +
-         QString::number(info.size());
+  const std::optional<QFileInfo> art = paths::albumArtFile(artFile);
+  if (!art) return {};
+  return "/" + artFile + "?v=" + QString::number(art->lastModified().toMSecsSinceEpoch()) + "-" +
+         QString::number(art->size());
 }
 
 QJsonObject trackObject(const NowPlaying& now, const QString& trackId) {

@@ -59,6 +59,13 @@ QString tempItemsFolder() {
   return privateFolder(folder) ? folder : QString();
 }
 
+std::optional<QFileInfo> albumArtFile(const QString& name) {
+  const QString folder = tempItemsFolder();
+  const QFileInfo info(folder + "/" + name);
+  if (folder.isEmpty() || info.isSymLink() || !info.isFile()) return std::nullopt;
+  return info;
+}
+
 QString resourcesFolder() {
   if (!resourcesOverride().isEmpty()) return resourcesOverride();
   const QString exeDir = QCoreApplication::applicationDirPath();

@@ -1,6 +1,8 @@
 #pragma once
 // Where Quaverly keeps its files on Linux.
+#include <QFileInfo>
 #include <QString>
+#include <optional>
 
 namespace paths {
 
@@ -17,6 +19,8 @@ QString dataFile(const QString& name);
 // A private folder for the album art: $XDG_RUNTIME_DIR/Quaverly, else quaverly-<uid> in
 // the temporary folder; mode 0700 and owned by us, or empty when it cannot be had safely.
 QString tempItemsFolder();
+// The album art file `name` there, when it is a regular file: never a link planted there.
+std::optional<QFileInfo> albumArtFile(const QString& name);
 // The installed share/quaverly folder, else the folder of the executable (build tree).
 QString resourcesFolder();
 // Tests and tools point the resources elsewhere (fake players, fixture pictures).

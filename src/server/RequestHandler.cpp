@@ -161,11 +161,9 @@ void RequestHandler::HandleImage(const QString& name) {
 }
 
 void RequestHandler::sendAlbumArt(const QString& fileName, const QString& contentType) {
-  // Only a regular file in our private folder: never a link planted there.
-  const QString folder = paths::tempItemsFolder();
-  const QFileInfo info(folder + "/" + fileName);
-  if (folder.isEmpty() || info.isSymLink() || !info.isFile()) throw RequestFailure("no album art");
-  QFile file(info.filePath());
+  const std::optional<QFileInfo> art = paths::albumArtFile(fileName);
+  if (!art) throw RequestFailure("no album art");
+  QFile file(art->filePath());
   if (!file.open(QIODevice::ReadOnly)) throw RequestFailure("album art unreadable");
   const QByteArray bytes = file.readAll();
   write(pages::albumArtHeader(contentType, bytes.size()), bytes);
