@@ -65,16 +65,32 @@ void DoResultPL::DBQueryClearResults() {
   idb->SQLExecuteWithHandler(
       "SELECT playlists.playlistid FROM playlists WHERE playlists.name = 'Quaverly Search Results'",
       std::make_shared<SQLiteQueryResultHandler>());
-  const QString oldId = std::exchange(modMain.queryresult, QString());
-  if (oldId.isEmpty()) return;
-  for (const char* sql : {"delete from PlayLists where PlayListID =?",
-                          "delete from PlayListTracks where PlayListID =?"}) {
-    sqlite::Statement statement(*idb, sql);
-    sqlite::Statement::Scope scope(statement);
-    statement.bind(1, oldId);
-    statement.step();
-    if (!statement.ok()) Status("Error deleting Quaverly Search Results: " + idb->lastError());
-  }
+  oldResultsId_ = std::exchange(modMain.queryresult, QString());
+}
+
+bool DoResultPL::clearOldEntries() {
+  if (oldResultsId_.isEmpty()) return false;
+  const int deleted = deleteOld(
+      "delete from PlayListTracks where rowid in "
+      "(select rowid from PlayListTracks where PlayListID =? limit " + QString::number(kEntriesPerDelete) + ")");
+  if (deleted == kEntriesPerDelete) return true;
+  // The playlist's row goes last: a builder stopped while the entries go leaves it for
+  // the next builder to find, with what is left of its entries.
+  deleteOld("delete from PlayLists where PlayListID =?");
+  oldResultsId_.clear();
+  return false;
+}
+
+int DoResultPL::deleteOld(const QString& sql) const {
+  const std::shared_ptr<BetterSQLiteDatabase> idb = connection();
+  if (!idb) return 0;
+  sqlite::Statement statement(*idb, sql);
+  sqlite::Statement::Scope scope(statement);
+  statement.bind(1, oldResultsId_);
+  statement.step();
+  if (statement.ok()) return idb->changes();
+  Status("Error deleting Quaverly Search Results: " + idb->lastError());
+  return 0;
 }
 
 void DoResultPL::begin() {
@@ -125,6 +141,7 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   // builder commits what it added (stopRunningBuilder).
   job.begin();
   job.DBQueryClearResults();
+  while (job.clearOldEntries()) co_await coop::nextTurn();
   co_await coop::nextTurn();
   job.execute("Insert into PlayLists (Name,PlayListID) Values  ('Quaverly Search Results',?)", {id});
   QElapsedTimer slice;
@@ -153,6 +170,8 @@ bool DoResultPL::runNow() {
   if (id.isEmpty()) return false;
   begin();
   DBQueryClearResults();
+  while (clearOldEntries()) {
+  }
   execute("Insert into PlayLists (Name,PlayListID) Values  ('Quaverly Search Results',?)", {id});
   for (const QString& track : QStringList(tracks_)) addTrack(track, id);
   commit();

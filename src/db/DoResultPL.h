@@ -21,6 +21,9 @@ class DoResultPL {
   static constexpr qint64 kSliceNs = 1'000'000;
   // Ids read from the search at a time: well within a slice.
   static constexpr qsizetype kIdsPerRead = 256;
+  // The previous playlist's entries deleted at a time: deleting 16,000 of them at once
+  // held the loop for 30 ms; this many take about a slice.
+  static constexpr int kEntriesPerDelete = 512;
 
   // Takes a copy of the search's track ids (or of the search that reads them): a new
   // search cannot change them mid-run.
@@ -30,8 +33,11 @@ class DoResultPL {
 
   // The thread body; the builder stays alive as long as its body runs.
   static coop::Task Run(std::shared_ptr<DoResultPL> self);
-  // Removes the previous search-results playlist's rows from the database.
+  // Finds the previous search-results playlist, whose rows then go with clearOldEntries().
   void DBQueryClearResults();
+  // Deletes some of the previous search-results playlist's entries, then its own row;
+  // true while entries may be left. A delete that fails is logged.
+  bool clearOldEntries();
 
   // Tracks added so far, of trackCount().
   qsizetype added() const { return added_; }
@@ -47,6 +53,8 @@ class DoResultPL {
   // skipped once it has been closed or replaced (Load DB, reload, database off, Quit).
   std::shared_ptr<BetterSQLiteDatabase> connection() const;
   void execute(const QString& sql, const QVariantList& values) const;
+  // Runs a delete of the previous results playlist's rows; the rows it deleted.
+  int deleteOld(const QString& sql) const;
   // Opens a transaction on that connection (see commit()).
   void begin();
   // The player's new, empty results playlist (logged), or empty when it gave none.
@@ -58,6 +66,7 @@ class DoResultPL {
   TrackIds tracks_;
   qsizetype trackCount_;
   qsizetype added_ = 0;
+  QString oldResultsId_;
   bool inTransaction_ = false;
   QElapsedTimer transactionAge_;
   std::weak_ptr<BetterSQLiteDatabase> idb_;

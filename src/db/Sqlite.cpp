@@ -49,6 +49,8 @@ QString Connection::lastError() const {
   return handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QStringLiteral("no connection");
 }
 
+int Connection::changes() const { return handle_ ? sqlite3_changes(handle_) : 0; }
+
 void Connection::close() {
   if (!handle_) throw Error(SQLITE_MISUSE, QStringLiteral("no connection"));
   // close_v2 defers the close until the last statement is finalized, so it cannot fail.

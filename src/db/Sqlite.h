@@ -52,6 +52,8 @@ class Connection {
   // Runs statements without results; false on failure (see lastError()).
   bool exec(const QString& sql);
   QString lastError() const;
+  // Rows changed by the last statement that changed any.
+  int changes() const;
   // Closes the connection; throws Error when there is none.
   void close();
 

@@ -2,6 +2,7 @@
 #include "DbTestSupport.h"
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
+#include "db/BetterSQLiteDatabase.h"
 #include "db/DatabaseOperations.h"
 #include "db/DoResultPL.h"
 #include "server/DatabaseRoutes.h"
@@ -52,6 +53,44 @@ TEST_F(ResultsPlaylistTest, ANewRunReplacesThePreviousRows) {
   EXPECT_EQ(rows("select PlayListID from PlayLists where Name = 'Quaverly Search Results'"), QStringList({"9001"}));
   EXPECT_EQ(rows("select count(*) from PlayListTracks where PlayListID = 9000"), QStringList({"0"}));
   EXPECT_EQ(rows("select count(*) from PlayListTracks where PlayListID = 9001"), QStringList({"37"}));
+}
+
+// An earlier results playlist of `entries` tracks, as a run with id 8000 left it.
+void earlierResults(int entries) {
+  ASSERT_TRUE(modMain.idb->exec("insert into PlayLists (Name,PlayListID) values ('Quaverly Search Results',8000)"));
+  ASSERT_TRUE(modMain.idb->exec(
+      "insert into PlayListTracks (TrackID,PlayListID) with recursive n(i) as (select 1 union all "
+      "select i + 1 from n where i < " + QString::number(entries) + ") select i, 8000 from n"));
+}
+
+// Thousands of earlier entries go a chunk at a time; each chunk a few hundred rows.
+TEST_F(ResultsPlaylistTest, ALargeEarlierPlaylistGoesWholeAndNothingElse) {
+  const QStringList otherEntries = rows("select count(*) from PlayListTracks");
+  earlierResults(2 * DoResultPL::kEntriesPerDelete + 5);
+  searchPageOneAndSend();
+  ASSERT_TRUE(qvtest::waitUntil(builderDone, 30000));
+  EXPECT_TRUE(rows("select * from PlayLists where PlayListID = 8000").isEmpty());
+  EXPECT_EQ(rows("select count(*) from PlayListTracks where PlayListID = 8000"), QStringList({"0"}));
+  EXPECT_EQ(rows("select count(*) from PlayListTracks where PlayListID <> 9000"), otherEntries);
+}
+
+// The playlist's row goes only with its last entries, so a builder stopped between two
+// chunks leaves the rest for the next builder to find.
+TEST_F(ResultsPlaylistTest, EntriesLeftByAStoppedBuilderGoWithTheNextOne) {
+  earlierResults(DoResultPL::kEntriesPerDelete + 5);
+  {
+    DoResultPL stopped({}, 0);
+    stopped.DBQueryClearResults();
+    EXPECT_TRUE(stopped.clearOldEntries());
+  }
+  EXPECT_EQ(rows("select count(*) from PlayListTracks where PlayListID = 8000"), QStringList({"5"}));
+  EXPECT_EQ(rows("select PlayListID from PlayLists where Name = 'Quaverly Search Results'"), QStringList({"8000"}));
+  DoResultPL next({}, 0);
+  next.DBQueryClearResults();
+  EXPECT_FALSE(next.clearOldEntries());
+  EXPECT_EQ(rows("select count(*) from PlayListTracks where PlayListID = 8000"), QStringList({"0"}));
+  EXPECT_TRUE(rows("select * from PlayLists where Name = 'Quaverly Search Results'").isEmpty());
+  EXPECT_TRUE(log().isEmpty()) << log().join('\n').toStdString();
 }
 
 TEST_F(ResultsPlaylistTest, SettingOffBuildsNothing) {
