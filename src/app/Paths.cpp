@@ -10,8 +10,9 @@
 namespace paths {
 namespace {
 
+// Asked for on every player call: a folder that is there costs one look.
 QString ensured(const QString& folder) {
-  QDir().mkpath(folder);
+  if (!QFileInfo(folder).isDir()) QDir().mkpath(folder);
   return folder;
 }
 
@@ -22,12 +23,16 @@ QString xdgFolder(const char* var, const QString& fallbackUnderHome) {
 }
 
 // A folder only we can enter, so that no other local user can plant a file or a link.
+// Asked for on every player call, so a folder already as it should be costs one look.
 bool privateFolder(const QString& folder) {
+  static const uid_t us = ::getuid();
   const QByteArray path = QFile::encodeName(folder);
-  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
-  if (::lstat(path.constData(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  if (::lstat(path.constData(), &st) != 0) {
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
+    if (::lstat(path.constData(), &st) != 0) return false;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != us) return false;
   if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) return false;
   return true;
 }
@@ -68,10 +73,13 @@ std::optional<QFileInfo> albumArtFile(const QString& name) {
 
 QString resourcesFolder() {
   if (!resourcesOverride().isEmpty()) return resourcesOverride();
-  const QString exeDir = QCoreApplication::applicationDirPath();
-  const QString installed = QDir::cleanPath(exeDir + "/../share/quaverly");
-  if (QFileInfo(installed + "/images").isDir()) return installed;
-  return exeDir;
+  // Looked up once: an installation does not move while it runs.
+  static const QString found = [] {
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    const QString installed = QDir::cleanPath(exeDir + "/../share/quaverly");
+    return QFileInfo(installed + "/images").isDir() ? installed : exeDir;
+  }();
+  return found;
 }
 
 void setResourcesFolder(const QString& folder) { resourcesOverride() = folder; }

@@ -43,8 +43,8 @@ std::optional<QByteArray> ServedPlayer::failed(const QString& script, const QStr
 
 bool ServedPlayer::ensureRunning(const QString& script, int timeoutMs) {
   if (process_) {
-    // An exit, or output, since the last call shows only once the process is asked.
-    if (process_->state() == QProcess::Running) process_->waitForFinished(0);
+    // An exit, or output, since the last call shows only once the process is asked;
+    // one look at its output and its end tells both.
     if (process_->state() == QProcess::Running) process_->waitForReadyRead(0);
     if (process_->state() == QProcess::Running && process_->bytesAvailable() == 0) return true;
     if (process_->state() == QProcess::Running)
