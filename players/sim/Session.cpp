@@ -47,14 +47,26 @@ FileVersion versionOf(const std::string& path) {
 
 Session::Session(Environment env, int64_t nowMs, Memo* memo)
     : env_(std::move(env)), nowMs_(nowMs), memo_(memo ? *memo : ownMemo_) {
+  const FileVersion version = versionOf(statePath());
+  if (memo_.state && version == memo_.stateVersion) {
+    state_ = *memo_.state;
+    saved_ = state_;
+    return;
+  }
   // A missing or damaged state file means a fresh player; the next save replaces it.
   const auto text = qvplayer::readWholeFile(statePath());
   if (const auto parsed = text ? parseState(*text) : std::nullopt) {
     state_ = *parsed;
     saved_ = state_;
+    remember(version);
   } else {
     saved_.volume = -1;  // differs from any real state, so the fresh one gets written
   }
+}
+
+void Session::remember(const FileVersion& stateVersion) {
+  memo_.state = state_;
+  memo_.stateVersion = stateVersion;
 }
 
 const Library& Session::library() {
@@ -171,7 +183,9 @@ void Session::noteResultsWritten() { memo_.resultsVersion = versionOf(resultsPat
 void Session::save() {
   if (state_ == saved_) return;
   qvplayer::makeFolders(env_.dataDir);
-  if (qvplayer::writeFileAtomically(statePath(), serializeState(state_))) saved_ = state_;
+  if (!qvplayer::writeFileAtomically(statePath(), serializeState(state_))) return;
+  saved_ = state_;
+  remember(versionOf(statePath()));
 }
 
 }  // namespace qvsim

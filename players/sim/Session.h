@@ -33,9 +33,12 @@ struct FileVersion {
   bool operator==(const FileVersion&) const = default;
 };
 
-// What a served player keeps between calls: the mapped library and the search results,
-// each with the file version it was read from. A call without one starts empty.
+// What a served player keeps between calls: its state, the mapped library and the
+// search results, each with the file version it was read from. A call without one
+// starts empty.
 struct Memo {
+  std::optional<PlayerState> state;
+  FileVersion stateVersion;
   std::optional<Library> library;
   std::string libraryPath;
   FileVersion libraryVersion;
@@ -74,6 +77,8 @@ class Session {
   std::string resultsPath() const { return env_.dataDir + "/player-results"; }
   const std::optional<SearchResults>& results();
   void noteResultsWritten();
+  // Keeps the state for the next call while the file stays at this version.
+  void remember(const FileVersion& stateVersion);
 
   Environment env_;
   int64_t nowMs_;
