@@ -1,6 +1,7 @@
 #include "db/DoResultPL.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
@@ -117,10 +118,14 @@ QString DoResultPL::createPlaylist() {
   return id;
 }
 
-void DoResultPL::addTrack(const QString& track, const QString& playlistId) {
-  qvresults({"addtoplaylist", track});
-  execute("Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)", {track, playlistId});
-  ++added_;
+void DoResultPL::addTracks(const QStringList& tracks, const QString& playlistId) {
+  QList<QVariantList> calls;
+  for (const QString& track : tracks) calls.append(QVariantList{"addtoplaylist", track});
+  qvresultsEach(calls);
+  for (const QString& track : tracks) {
+    execute("Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)", {track, playlistId});
+    ++added_;
+  }
   if (inTransaction_ && transactionAge_.elapsed() > kCommitEveryMs) {
     commit();
     begin();
@@ -147,12 +152,21 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   QElapsedTimer slice;
   slice.start();
   const std::unique_ptr<TrackIdCursor> ids = job.tracks_.cursor();
+  qsizetype batch = 1;
   while (job.added_ < job.trackCount_) {
     const QStringList read = ids->next(std::min(kIdsPerRead, job.trackCount_ - job.added_));
     // Fewer than counted: the library was imported or reloaded meanwhile.
     if (read.isEmpty()) break;
-    for (const QString& track : read) {
-      job.addTrack(track, id);
+    for (qsizetype from = 0; from < read.size();) {
+      const QStringList tracks = read.mid(from, batch);
+      from += tracks.size();
+      QElapsedTimer took;
+      took.start();
+      job.addTracks(tracks, id);
+      // As many tracks at once as take up to half a slice: dozens for a served player,
+      // one for a player whose scripts run one process per call.
+      batch = took.nsecsElapsed() < kSliceNs / 2 ? std::min(batch * 2, kTracksPerCall)
+                                                 : std::max<qsizetype>(batch / 2, 1);
       // Short slices: a page takes several turns of the loop (connect, read, send, close),
       // and each of them waits for the slice that is running.
       if (slice.nsecsElapsed() > kSliceNs) {
@@ -173,7 +187,9 @@ bool DoResultPL::runNow() {
   while (clearOldEntries()) {
   }
   execute("Insert into PlayLists (Name,PlayListID) Values  ('Quaverly Search Results',?)", {id});
-  for (const QString& track : QStringList(tracks_)) addTrack(track, id);
+  const QStringList tracks(tracks_);
+  for (qsizetype from = 0; from < tracks.size(); from += kTracksPerCall)
+    addTracks(tracks.mid(from, kTracksPerCall), id);
   commit();
   logAdded();
   return true;

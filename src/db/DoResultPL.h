@@ -21,6 +21,9 @@ class DoResultPL {
   static constexpr qint64 kSliceNs = 1'000'000;
   // Ids read from the search at a time: well within a slice.
   static constexpr qsizetype kIdsPerRead = 256;
+  // The most tracks handed to the player at once: a served player takes each next one
+  // without waiting for Quaverly.
+  static constexpr qsizetype kTracksPerCall = 32;
   // The previous playlist's entries deleted at a time: deleting 16,000 of them at once
   // held the loop for 30 ms; this many take about a slice.
   static constexpr int kEntriesPerDelete = 512;
@@ -59,8 +62,8 @@ class DoResultPL {
   void begin();
   // The player's new, empty results playlist (logged), or empty when it gave none.
   QString createPlaylist();
-  // One track into the player's playlist and the database's copy of it.
-  void addTrack(const QString& track, const QString& playlistId);
+  // Tracks into the player's playlist and the database's copy of it.
+  void addTracks(const QStringList& tracks, const QString& playlistId);
   void logAdded() const;
 
   TrackIds tracks_;

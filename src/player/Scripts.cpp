@@ -74,11 +74,17 @@ ServedPlayer& servedPlayerFor(const QString& program, const QProcessEnvironment&
   return *player;
 }
 
-QString runServed(const QString& program, const QString& name, const QVariantList& args) {
-  QList<QByteArray> fields{name.toUtf8()};
-  for (const QVariant& arg : args) fields << arg.toString().toUtf8();
-  const auto reply = servedPlayerFor(program, scriptEnvironment()).call(fields, kScriptTimeoutMs);
-  return reply ? withoutOneLineEnd(QString::fromUtf8(*reply)) : QString();
+QStringList runServed(const QString& program, const QString& name, const QList<QVariantList>& calls) {
+  QList<QList<QByteArray>> frames;
+  for (const QVariantList& args : calls) {
+    QList<QByteArray> fields{name.toUtf8()};
+    for (const QVariant& arg : args) fields << arg.toString().toUtf8();
+    frames << fields;
+  }
+  QStringList replies;
+  for (const auto& reply : servedPlayerFor(program, scriptEnvironment()).callEach(frames, kScriptTimeoutMs))
+    replies << (reply ? withoutOneLineEnd(QString::fromUtf8(*reply)) : QString());
+  return replies;
 }
 
 QString runOnce(const QString& program, const QString& name, const QVariantList& args) {
@@ -110,14 +116,19 @@ QString runOnce(const QString& program, const QString& name, const QVariantList&
 
 }  // namespace
 
-QString runScript(const QString& name, const QVariantList& args) {
+QStringList runScriptEach(const QString& name, const QList<QVariantList>& calls) {
   const QString folder = playerFolder(modMain.player);
-  if (folder.isEmpty()) return failed(name, "no player folder for \"" + modMain.player + "\"");
   const QString serve = folder + "/" + kServeProgram;
-  if (QFileInfo(serve).isExecutable()) return runServed(serve, name, args);
+  if (!folder.isEmpty() && QFileInfo(serve).isExecutable()) return runServed(serve, name, calls);
   stopServedPlayer();
-  return runOnce(folder + "/" + name, name, args);
+  QStringList replies;
+  for (const QVariantList& args : calls)
+    replies << (folder.isEmpty() ? failed(name, "no player folder for \"" + modMain.player + "\"")
+                                 : runOnce(folder + "/" + name, name, args));
+  return replies;
 }
+
+QString runScript(const QString& name, const QVariantList& args) { return runScriptEach(name, {args}).front(); }
 
 void stopServedPlayer() {
   ServedPlayer*& player = servedPlayer();
@@ -128,6 +139,10 @@ void stopServedPlayer() {
 QString itunes(const QVariantList& args) { return runScript(QStringLiteral("itunes"), args); }
 
 QString qvresults(const QVariantList& args) { return runScript(QStringLiteral("qvresults"), args); }
+
+QStringList qvresultsEach(const QList<QVariantList>& calls) {
+  return runScriptEach(QStringLiteral("qvresults"), calls);
+}
 
 QString plcontrol(const QVariantList& args) { return runScript(QStringLiteral("plcontrol"), args); }
 

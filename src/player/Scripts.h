@@ -6,6 +6,7 @@
 // without one trailing line end; a call that cannot start, crashes or runs longer than
 // kScriptTimeoutMs gives an empty reply and one log line.
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 inline constexpr int kScriptTimeoutMs = 10'000;
@@ -13,6 +14,9 @@ inline constexpr int kScriptTimeoutMs = 10'000;
 inline constexpr const char* kServeProgram = "serve";
 
 QString runScript(const QString& name, const QVariantList& args);
+// Several calls of one script, in order, and their replies: a served player gets them
+// all at once and answers them one after the other.
+QStringList runScriptEach(const QString& name, const QList<QVariantList>& calls);
 
 // Stops the served player, if one runs; the next call starts one again.
 void stopServedPlayer();
@@ -21,6 +25,7 @@ void stopServedPlayer();
 QString itunes(const QVariantList& args);
 // The search-results playlist.
 QString qvresults(const QVariantList& args);
+QStringList qvresultsEach(const QList<QVariantList>& calls);
 // Shuffle and repeat.
 QString plcontrol(const QVariantList& args);
 

@@ -99,6 +99,38 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"twice", "Player serve failed on qvresults: more than one reply"}),
     [](const auto& info) { return std::string(info.param.word); });
 
+TEST_F(ServedPlayerTest, SeveralCallsAtOnceAreAnsweredInOrder) {
+  const QString pid = itunes({"pid"});
+  EXPECT_EQ(runScriptEach("qvresults", {{"echo", "a"}, {"echo", "b\n"}, {"pid"}}), QStringList({"a", "b", pid}));
+  EXPECT_EQ(QString::fromUtf8(qvtest::readFile(callLog())),
+            "itunes|pid\nqvresults|echo|a\nqvresults|echo|b\n\nqvresults|pid\n");
+  EXPECT_EQ(qvtest::logMessages(), QStringList());
+}
+
+// Far more than a pipe holds, each way: the calls go while the replies are taken in.
+TEST_F(ServedPlayerTest, CallsAndRepliesBeyondWhatAPipeHoldsNeverWaitOnEachOther) {
+  QList<QVariantList> calls;
+  QStringList expected;
+  for (int n = 0; n < 40; ++n) {
+    const QString text = QString(100'000, QChar('a' + n % 26));
+    calls.append(QVariantList{"echo", text});
+    expected << text;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(runScriptEach("qvresults", calls), expected);
+  EXPECT_LT(clock.elapsed(), kScriptTimeoutMs);
+  EXPECT_EQ(qvtest::logMessages(), QStringList());
+}
+
+TEST_F(ServedPlayerTest, AFailureAmongSeveralCallsEmptiesTheRestWithOneLogLine) {
+  const qint64 before = servedPid();
+  EXPECT_EQ(runScriptEach("qvresults", {{"echo", "a"}, {"exit"}, {"echo", "c"}}), QStringList({"a", "", ""}));
+  EXPECT_EQ(qvtest::logMessages(), QStringList({"Player serve failed on qvresults: exited with code 3"}));
+  EXPECT_EQ(itunes({"echo", "next"}), "next");
+  EXPECT_NE(servedPid(), before);
+}
+
 TEST_F(ServedPlayerTest, AHangingPlayerIsKilledAfterTheTimeLimitAndTheNextCallWorks) {
   const qint64 hung = servedPid();
   QElapsedTimer clock;
