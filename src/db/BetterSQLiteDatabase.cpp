@@ -11,6 +11,10 @@ BetterSQLiteDatabase::BetterSQLiteDatabase(const QString& path)
   // A search reads its matches' rows all over the file: mapped into memory they cost no
   // read call each. SQLite caps the size at what it was built to allow.
   exec("pragma mmap_size = 2147483648");
+  // The search-results playlist is written here in transactions of up to a second, while
+  // its builder reads the search's ids on a connection of their own. Dirty pages spilled
+  // to the file mid-transaction would lock that reader out until the commit.
+  exec("pragma cache_spill = off");
 }
 
 void BetterSQLiteDatabase::SetQueryResultHandler(std::shared_ptr<SQLiteQueryResultHandler> handler) {

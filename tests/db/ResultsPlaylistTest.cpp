@@ -5,6 +5,9 @@
 #include "db/BetterSQLiteDatabase.h"
 #include "db/DatabaseOperations.h"
 #include "db/DoResultPL.h"
+#include "db/Sqlite.h"
+
+#include <sqlite3.h>
 #include "server/DatabaseRoutes.h"
 #include "support/TestSupport.h"
 
@@ -91,6 +94,23 @@ TEST_F(ResultsPlaylistTest, EntriesLeftByAStoppedBuilderGoWithTheNextOne) {
   EXPECT_EQ(rows("select count(*) from PlayListTracks where PlayListID = 8000"), QStringList({"0"}));
   EXPECT_TRUE(rows("select * from PlayLists where Name = 'Quaverly Search Results'").isEmpty());
   EXPECT_TRUE(log().isEmpty()) << log().join('\n').toStdString();
+}
+
+// The builder writes on the query connection in transactions of up to a second, while a
+// large search's ids are read on a connection of their own: its uncommitted rows must
+// stay in memory, or that reader finds the file locked and the playlist ends early.
+TEST_F(ResultsPlaylistTest, UncommittedRowsNeverLockOutAReaderOnAnotherConnection) {
+  ASSERT_TRUE(modMain.idb->exec("pragma cache_size = 4"));  // pages
+  ASSERT_TRUE(modMain.idb->exec("BEGIN"));
+  ASSERT_TRUE(modMain.idb->exec(
+      "insert into PlayListTracks (TrackID,PlayListID) with recursive n(i) as (select 1 union all "
+      "select i + 1 from n where i < 20000) select i, 9000 from n"));
+  {
+    const sqlite::Connection reader(QString::fromUtf8(sqlite3_db_filename(modMain.idb->handle(), "main")), false);
+    sqlite::Statement count(reader, "select count(*) from Tracks");
+    EXPECT_TRUE(count.step()) << reader.lastError().toStdString();
+  }
+  EXPECT_TRUE(modMain.idb->exec("COMMIT")) << modMain.idb->lastError().toStdString();
 }
 
 TEST_F(ResultsPlaylistTest, SettingOffBuildsNothing) {
