@@ -74,6 +74,7 @@ bool DoResultPL::clearOldEntries() {
   const int deleted = deleteOld(
       "delete from PlayListTracks where rowid in "
       "(select rowid from PlayListTracks where PlayListID =? limit " + QString::number(kEntriesPerDelete) + ")");
+  changed(deleted);
   if (deleted == kEntriesPerDelete) return true;
   // The playlist's row goes last: a builder stopped while the entries go leaves it for
   // the next builder to find, with what is left of its entries.
@@ -99,6 +100,15 @@ void DoResultPL::begin() {
   if (idb && !inTransaction_ && idb->exec(QStringLiteral("BEGIN"))) {
     inTransaction_ = true;
     transactionAge_.start();
+    rowsInTransaction_ = 0;
+  }
+}
+
+void DoResultPL::changed(qsizetype rows) {
+  rowsInTransaction_ += rows;
+  if (inTransaction_ && (transactionAge_.elapsed() > kCommitEveryMs || rowsInTransaction_ >= kRowsPerCommit)) {
+    commit();
+    begin();
   }
 }
 
@@ -126,10 +136,7 @@ void DoResultPL::addTracks(const QStringList& tracks, const QString& playlistId)
     execute("Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)", {track, playlistId});
     ++added_;
   }
-  if (inTransaction_ && transactionAge_.elapsed() > kCommitEveryMs) {
-    commit();
-    begin();
-  }
+  changed(tracks.size());
 }
 
 void DoResultPL::logAdded() const {
@@ -140,9 +147,9 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   DoResultPL& job = *self;
   const QString id = job.createPlaylist();
   if (id.isEmpty()) co_return;
-  // The rows go in transactions of up to kCommitEveryMs: a commit waits for the disk
-  // (tens of milliseconds), which once per track made a build take minutes and once per
-  // turn of the loop would hold up every page meanwhile. A newer search that stops this
+  // The rows go in transactions of up to kCommitEveryMs and kRowsPerCommit: a commit
+  // waits for the disk (tens of milliseconds), which once per track made a build take
+  // minutes and once per turn of the loop would hold up every page meanwhile. A newer search that stops this
   // builder commits what it added (stopRunningBuilder).
   job.begin();
   job.DBQueryClearResults();

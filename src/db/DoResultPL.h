@@ -17,6 +17,9 @@ class DoResultPL {
   // The longest a transaction of the builder stays open: meanwhile writers on other
   // connections (a playlist reload) find the database locked.
   static constexpr qint64 kCommitEveryMs = 1000;
+  // The most rows a transaction of the builder changes: its commit writes them all at
+  // once, and 25,000 took 28 ms.
+  static constexpr qsizetype kRowsPerCommit = 4096;
   // How long the builder runs between turns of the event loop.
   static constexpr qint64 kSliceNs = 1'000'000;
   // Ids read from the search at a time: well within a slice.
@@ -60,6 +63,8 @@ class DoResultPL {
   int deleteOld(const QString& sql) const;
   // Opens a transaction on that connection (see commit()).
   void begin();
+  // Counts rows changed in the transaction, and starts a new one when it is old or full.
+  void changed(qsizetype rows);
   // The player's new, empty results playlist (logged), or empty when it gave none.
   QString createPlaylist();
   // Tracks into the player's playlist and the database's copy of it.
@@ -72,6 +77,7 @@ class DoResultPL {
   QString oldResultsId_;
   bool inTransaction_ = false;
   QElapsedTimer transactionAge_;
+  qsizetype rowsInTransaction_ = 0;
   std::weak_ptr<BetterSQLiteDatabase> idb_;
 };
 
