@@ -52,11 +52,14 @@ class ServedPlayerTest : public MpdFixture {
   // a user's next page comes long after. Another round trip to MPD stands for that time.
   void letMpdTell() const { mpd->state(); }
   // Takes in every notice of the changes made so far: MPD sends the first one at once,
-  // the others together when the player waits again, after its next call.
+  // the others together when the player waits again, after its next call, and on a busy
+  // machine later still. A call that asks MPD nothing shows that the player caught up.
   void settle() {
-    for (int i = 0; i < 2; ++i) {
+    for (int round = 0; round < 10; ++round) {
       letMpdTell();
+      const int asked = mpd->timesAsked("status");
       call({"itunes", "show", "x", "x", "itunes"});
+      if (round > 0 && mpd->timesAsked("status") == asked) break;
     }
     letMpdTell();
   }
