@@ -71,10 +71,9 @@ void DoResultPL::DBQueryClearResults() {
 
 bool DoResultPL::clearOldEntries() {
   if (oldResultsId_.isEmpty()) return false;
-  const int deleted = deleteOld(
-      "delete from PlayListTracks where rowid in "
-      "(select rowid from PlayListTracks where PlayListID =? limit " + QString::number(kEntriesPerDelete) + ")");
-  changed(deleted);
+  const int deleted = deleteOld("delete from PlayListTracks where rowid in (select rowid from PlayListTracks "
+                                "where PlayListID =? limit " + QString::number(kEntriesPerDelete) + ")");
+  rowsChanged(deleted);
   if (deleted == kEntriesPerDelete) return true;
   // The playlist's row goes last: a builder stopped while the entries go leaves it for
   // the next builder to find, with what is left of its entries.
@@ -104,9 +103,10 @@ void DoResultPL::begin() {
   }
 }
 
-void DoResultPL::changed(qsizetype rows) {
+void DoResultPL::rowsChanged(qsizetype rows) {
   rowsInTransaction_ += rows;
-  if (inTransaction_ && (transactionAge_.elapsed() > kCommitEveryMs || rowsInTransaction_ >= kRowsPerCommit)) {
+  const bool full = rowsInTransaction_ >= kRowsPerCommit;
+  if (inTransaction_ && (full || transactionAge_.elapsed() > kCommitEveryMs)) {
     commit();
     begin();
   }
@@ -136,7 +136,7 @@ void DoResultPL::addTracks(const QStringList& tracks, const QString& playlistId)
     execute("Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)", {track, playlistId});
     ++added_;
   }
-  changed(tracks.size());
+  rowsChanged(tracks.size());
 }
 
 void DoResultPL::logAdded() const {
@@ -149,8 +149,8 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   if (id.isEmpty()) co_return;
   // The rows go in transactions of up to kCommitEveryMs and kRowsPerCommit: a commit
   // waits for the disk (tens of milliseconds), which once per track made a build take
-  // minutes and once per turn of the loop would hold up every page meanwhile. A newer search that stops this
-  // builder commits what it added (stopRunningBuilder).
+  // minutes and once per turn of the loop would hold up every page meanwhile. A newer
+  // search that stops this builder commits what it added (stopRunningBuilder).
   job.begin();
   job.DBQueryClearResults();
   while (job.clearOldEntries()) co_await coop::nextTurn();

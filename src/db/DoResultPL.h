@@ -64,7 +64,7 @@ class DoResultPL {
   // Opens a transaction on that connection (see commit()).
   void begin();
   // Counts rows changed in the transaction, and starts a new one when it is old or full.
-  void changed(qsizetype rows);
+  void rowsChanged(qsizetype rows);
   // The player's new, empty results playlist (logged), or empty when it gave none.
   QString createPlaylist();
   // Tracks into the player's playlist and the database's copy of it.

@@ -128,7 +128,9 @@ QStringList runScriptEach(const QString& name, const QList<QVariantList>& calls)
   return replies;
 }
 
-QString runScript(const QString& name, const QVariantList& args) { return runScriptEach(name, {args}).front(); }
+QString runScript(const QString& name, const QVariantList& args) {
+  return runScriptEach(name, {args}).front();
+}
 
 void stopServedPlayer() {
   ServedPlayer*& player = servedPlayer();
