@@ -6,21 +6,21 @@
 
 namespace api {
 
-QList<PlaylistEntry> allPlaylists() {
-  if (!modMain.loadcomplete) return parsePlaylistEntries(player::listPlaylists());
-  QList<PlaylistEntry> playlists = parsePlaylistEntries(player::listCdPlaylists());
+async::Task<QList<PlaylistEntry>> allPlaylists() {
+  if (!modMain.loadcomplete) co_return parsePlaylistEntries((co_await player::listPlaylists()).text);
+  QList<PlaylistEntry> playlists = parsePlaylistEntries((co_await player::listCdPlaylists()).text);
   for (const db::PlaylistRow& row : db::playlistRows()) playlists.append({row.id, row.name});
-  return playlists;
+  co_return playlists;
 }
 
 bool fromDatabase(const QString& playlistId) { return modMain.loadcomplete && !isCdPlaylist(playlistId); }
 
-std::optional<QString> playlistNameOf(const QString& playlistId) {
-  if (fromDatabase(playlistId)) return db::playlistName(playlistId);
-  const QString reply = modMain.loadcomplete ? player::listCdPlaylists() : player::listPlaylists();
-  for (const PlaylistEntry& entry : parsePlaylistEntries(reply))
-    if (entry.id == playlistId) return entry.name;
-  return std::nullopt;
+async::Task<std::optional<QString>> playlistNameOf(const QString& playlistId) {
+  if (fromDatabase(playlistId)) co_return db::playlistName(playlistId);
+  const PlayerReply reply = co_await (modMain.loadcomplete ? player::listCdPlaylists() : player::listPlaylists());
+  for (const PlaylistEntry& entry : parsePlaylistEntries(reply.text))
+    if (entry.id == playlistId) co_return entry.name;
+  co_return std::nullopt;
 }
 
 }  // namespace api

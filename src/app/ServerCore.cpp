@@ -1,11 +1,11 @@
 #include "app/ServerCore.h"
 
+#include "api/PlayerCalls.h"
 #include "app/ActivityLog.h"
 #include "app/MachineAddress.h"
 #include "app/ModMain.h"
 #include "app/PrefsStore.h"
 #include "db/DatabaseOperations.h"
-#include "db/DoResultPL.h"
 #include "pages/FancyFrame.h"
 #include "pages/Pictures.h"
 #include "pages/PrefsForm.h"
@@ -13,8 +13,7 @@
 
 ServerCore::ServerCore(QObject* parent) : QObject(parent) {
   server.TCPSocket1.setHandler(
-      [this](const QByteArray& request) { return handler.TCPSocket1_DataAvailable(request); });
-  server.setSendCompleteHook([this] { onSendComplete(); });
+      [this](const ListeningSocket::Exchange& exchange) { handler.TCPSocket1_DataAvailable(exchange); });
   setSetPrefsHTMLHook(SetPrefsHTML);
 }
 
@@ -40,8 +39,7 @@ void ServerCore::open() {
     Status("Click Start to begin");
     server.takeSettings();
   }
-  if (modMain.blautoplay)
-    itunes({"startplay", modMain.blHideQV ? "hideQV" : "x", modMain.blHideIT ? "hideIT" : "x", "itunes"});
+  if (modMain.blautoplay) player::startPlay(modMain.blHideQV, modMain.blHideIT);  // its reply is not used
   if (modMain.blUseDB) {
     if (modMain.blAutoLoadDB)
       DBLoad();
@@ -63,11 +61,8 @@ void ServerCore::startListening() {
   }
 }
 
-void ServerCore::onSendComplete() {
-  if (modMain.blDoPlayList && !modMain.blNoQVSR) startResultPlaylist();
-}
-
 void ServerCore::shutDown() {
+  stopServedPlayer();
   DBClose();
   server.TCPSocket1.Close();
   Status("Socket closed");

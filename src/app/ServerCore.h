@@ -19,10 +19,9 @@ class ServerCore : public QObject {
   void shutDown();
 
   WebServer server;
-  RequestHandler handler{server.TCPSocket1};
+  RequestHandler handler;
   Watchdog watchdog{server, handler.sessions()};
 
  private:
   void startListening();
-  void onSendComplete();
 };

@@ -119,19 +119,23 @@ void DoResultPL::commit() {
   if (const std::shared_ptr<BetterSQLiteDatabase> idb = connection()) idb->exec(QStringLiteral("COMMIT"));
 }
 
-QString DoResultPL::createPlaylist() {
-  const QString id = qvresults({"createplaylist", "x"});
+async::Task<QString> DoResultPL::createPlaylist() {
+  const QVariantList create{"createplaylist", "x"};
+  const QString id = (co_await qvresults(create)).text;
   if (id.isEmpty())
     status("Could not create Quaverly Search Results playlist: the player gave no ID", true);
   else
     status("Quaverly Search Results playlist created with ID:" + id, true);
-  return id;
+  co_return id;
+}
+
+async::Task<QList<PlayerReply>> DoResultPL::sendTracks(const QStringList& tracks) {
+  QList<QVariantList> calls;
+  for (const QString& track : tracks) calls.append(QVariantList{"addtoplaylist", track});
+  return qvresultsEach(calls);
 }
 
 void DoResultPL::addTracks(const QStringList& tracks, const QString& playlistId) {
-  QList<QVariantList> calls;
-  for (const QString& track : tracks) calls.append(QVariantList{"addtoplaylist", track});
-  qvresultsEach(calls);
   for (const QString& track : tracks) {
     execute("Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)", {track, playlistId});
     ++added_;
@@ -145,7 +149,7 @@ void DoResultPL::logAdded() const {
 
 coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   DoResultPL& job = *self;
-  const QString id = job.createPlaylist();
+  const QString id = co_await coop::wait(job.createPlaylist());
   if (id.isEmpty()) co_return;
   // The rows go in transactions of up to kCommitEveryMs and kRowsPerCommit: a commit
   // waits for the disk (tens of milliseconds), which once per track made a build take
@@ -169,9 +173,10 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
       from += tracks.size();
       QElapsedTimer took;
       took.start();
+      co_await coop::wait(job.sendTracks(tracks));
       job.addTracks(tracks, id);
-      // As many tracks at once as take up to half a slice: dozens for a served player,
-      // one for a player whose scripts run one process per call.
+      // As many tracks at once as the player answers within half a slice: dozens for a
+      // served player, one for a player whose scripts run one process per call.
       batch = took.nsecsElapsed() < kSliceNs / 2 ? std::min(batch * 2, kTracksPerCall)
                                                  : std::max<qsizetype>(batch / 2, 1);
       // Short slices: a page takes several turns of the loop (connect, read, send, close),
@@ -186,20 +191,24 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   job.logAdded();
 }
 
-bool DoResultPL::runNow() {
-  const QString id = createPlaylist();
-  if (id.isEmpty()) return false;
-  begin();
-  DBQueryClearResults();
-  while (clearOldEntries()) {
+async::Task<bool> DoResultPL::runNow(std::shared_ptr<DoResultPL> self) {
+  DoResultPL& job = *self;
+  const QString id = co_await job.createPlaylist();
+  if (id.isEmpty()) co_return false;
+  job.begin();
+  job.DBQueryClearResults();
+  while (job.clearOldEntries()) {
   }
-  execute("Insert into PlayLists (Name,PlayListID) Values  ('Quaverly Search Results',?)", {id});
-  const QStringList tracks(tracks_);
-  for (qsizetype from = 0; from < tracks.size(); from += kTracksPerCall)
-    addTracks(tracks.mid(from, kTracksPerCall), id);
-  commit();
-  logAdded();
-  return true;
+  job.execute("Insert into PlayLists (Name,PlayListID) Values  ('Quaverly Search Results',?)", {id});
+  const QStringList tracks(job.tracks_);
+  for (qsizetype from = 0; from < tracks.size(); from += kTracksPerCall) {
+    const QStringList some = tracks.mid(from, kTracksPerCall);
+    co_await job.sendTracks(some);
+    job.addTracks(some, id);
+  }
+  job.commit();
+  job.logAdded();
+  co_return true;
 }
 
 void startResultPlaylist() {
@@ -214,12 +223,11 @@ void startResultPlaylist() {
   latestBuilder() = coop::startDetached(DoResultPL::Run(std::move(builder)));
 }
 
-bool fillResultPlaylistNow(const QStringList& trackIds) {
+async::Task<bool> fillResultPlaylistNow(const QStringList& trackIds) {
   stopRunningBuilder();
   TrackIds tracks;
   for (const QString& id : trackIds) tracks.append(id);
-  DoResultPL job(std::move(tracks), trackIds.size());
-  return job.runNow();
+  return DoResultPL::runNow(std::make_shared<DoResultPL>(std::move(tracks), trackIds.size()));
 }
 
 QPointer<coop::Thread> ResultPL() { return latestBuilder(); }

@@ -9,6 +9,7 @@
 
 #include "app/CoopThread.h"
 #include "app/TrackIds.h"
+#include "player/PlayerChannel.h"
 
 class BetterSQLiteDatabase;
 
@@ -50,9 +51,9 @@ class DoResultPL {
   qsizetype trackCount() const { return trackCount_; }
   // Commits the rows added so far, when a transaction holds them.
   void commit();
-  // The whole build at once, without turns of the event loop; false when the player
-  // gave no playlist id.
-  bool runNow();
+  // The whole build, the database's half without turns of the event loop; false when
+  // the player gave no playlist id.
+  static async::Task<bool> runNow(std::shared_ptr<DoResultPL> self);
 
  private:
   // The query connection this builder started with, still open: the database half is
@@ -66,8 +67,9 @@ class DoResultPL {
   // Counts rows changed in the transaction, and starts a new one when it is old or full.
   void rowsChanged(qsizetype rows);
   // The player's new, empty results playlist (logged), or empty when it gave none.
-  QString createPlaylist();
-  // Tracks into the player's playlist and the database's copy of it.
+  async::Task<QString> createPlaylist();
+  // Tracks into the player's playlist, then (addTracks) into the database's copy of it.
+  static async::Task<QList<PlayerReply>> sendTracks(const QStringList& tracks);
   void addTracks(const QStringList& tracks, const QString& playlistId);
   void logAdded() const;
 
@@ -86,9 +88,9 @@ class DoResultPL {
 // log line.
 void startResultPlaylist();
 
-// Fills the search-results playlist with these tracks before returning, stopping a
-// builder that still runs; false when the player gave no playlist id.
-bool fillResultPlaylistNow(const QStringList& trackIds);
+// Fills the search-results playlist with these tracks, stopping a builder that still
+// runs; false when the player gave no playlist id.
+async::Task<bool> fillResultPlaylistNow(const QStringList& trackIds);
 
 // The most recently started builder while it runs.
 QPointer<coop::Thread> ResultPL();

@@ -128,7 +128,7 @@ coop::Task LibraryImport::Run(std::shared_ptr<LibraryImport> self) {
   ProgressBar progress;
   try {
     modMain.loadcomplete = false;
-    const QString library = libraryFileToImport();
+    const QString library = co_await coop::wait(libraryFileToImport());
     if (!QFileInfo(library).isFile()) {
       notAvailable("Unable to open iTunes Library XML file.  Check preferences");
       co_return;

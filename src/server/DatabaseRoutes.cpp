@@ -106,15 +106,15 @@ void shapeSearch(RequestContext& ctx) {
 
 }  // namespace
 
-void routeSearch(RequestContext& ctx) {
+async::Task<void> routeSearch(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("search");
-  const QueryParameters parms = qsParms(ctx.requestText);
+  const QueryParameters parms = qsParms(ctx.requestLine);
   takeParameter(parms, "startp", ctx.startPage);
   takeParameter(parms, "type", ctx.searchField);
   takeParameter(parms, "search", ctx.searchTerm);
   if (ctx.searchTerm.isEmpty()) {
     ctx.replyText = kEmptySearch;
-    return;
+    co_return;
   }
   window1.dbStartRecord = 0;
   if (ctx.contains("1&done=true")) {
@@ -124,8 +124,12 @@ void routeSearch(RequestContext& ctx) {
   setStartRecord(ctx);
   if (ctx.searchField.isEmpty()) ctx.searchField = QStringLiteral("name");
   if (!modMain.loadcomplete) {
-    ctx.replyText = player::search(ctx.searchTerm, ctx.searchField, !modMain.blNoQVSR);
-    return;
+    const PlayerReply found = co_await player::search(ctx.searchTerm, ctx.searchField, !modMain.blNoQVSR);
+    if (found.unavailable)
+      ctx.unavailable = found.unavailable;
+    else
+      ctx.replyText = found.text;
+    co_return;
   }
   const bool pageOne = ctx.startPage == QLatin1String("1");
   modMain.TrackArray.clear();
@@ -138,7 +142,7 @@ void routeSearch(RequestContext& ctx) {
 void routeBrowseGenre(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("browsegenre");
   window1.dbStartRecord = 0;
-  const QueryParameters parms = qsParms(ctx.requestText);
+  const QueryParameters parms = qsParms(ctx.requestLine);
   takeParameter(parms, "startp", ctx.startPage);
   takeParameter(parms, "gid", ctx.genreId);
   setStartRecord(ctx);
@@ -148,7 +152,7 @@ void routeBrowseGenre(RequestContext& ctx) {
 void routeBrowseArtist(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("browseartist");
   window1.dbStartRecord = 0;
-  const QueryParameters parms = qsParms(ctx.requestText);
+  const QueryParameters parms = qsParms(ctx.requestLine);
   takeParameter(parms, "startp", ctx.startPage);
   takeParameter(parms, "aid", ctx.artistId);
   takeParameter(parms, "bygenre", ctx.byGenre);
@@ -159,7 +163,7 @@ void routeBrowseArtist(RequestContext& ctx) {
 void routeArtistBrowse(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("artistbrowse");
   window1.dbStartRecord = 0;
-  takeParameter(qsParms(ctx.requestText), "startp", ctx.startPage);
+  takeParameter(qsParms(ctx.requestLine), "startp", ctx.startPage);
   setStartRecord(ctx);
   if (modMain.loadcomplete) ctx.replyText = DBQueryArtistBrowser();
 }
@@ -169,13 +173,15 @@ void routeDoBrowse(RequestContext& ctx) {
   if (modMain.loadcomplete) ctx.replyText = DBQueryListGenres();
 }
 
-QString listPlaylistsFromDatabase() {
-  return player::listCdPlaylists() + DBQueryListPlayLists();
+async::Task<QString> listPlaylistsFromDatabase() {
+  // The player's audio CDs are its own; without its answer the database's still show.
+  const PlayerReply cds = co_await player::listCdPlaylists();
+  co_return cds.text + DBQueryListPlayLists();
 }
 
-void showPlaylistFromDatabase(RequestContext& ctx) {
-  const QString playing = player::currentSongId();
-  ctx.replyText = DBQueryShowPlayList(ctx.playlistId, playing);
+async::Task<void> showPlaylistFromDatabase(RequestContext& ctx) {
+  const PlayerReply playing = co_await player::currentSongId();
+  ctx.replyText = DBQueryShowPlayList(ctx.playlistId, playing.text);
 }
 
 void shapeDatabaseReply(RequestContext& ctx) {
