@@ -110,11 +110,15 @@ Answer respond(const http::Request& request, Gate& gate) {
     refused.allow = method;
     co_return refused;
   }
-  if (!isCommand(*found.route)) co_return co_await found.route->read(request, found.id);
+  if (!isCommand(*found.route)) {
+    const ApiResponse read = co_await found.route->read(request, found.id);
+    co_return read;
+  }
   QJsonObject body;
   if (std::optional<ApiResponse> refused = refuseCommand(request, body)) co_return *refused;
   if (isLogin) co_return logIn(body, request.clientAddress, gate);
-  co_return co_await found.route->command(body);
+  const ApiResponse done = co_await found.route->command(body);
+  co_return done;
 }
 
 }  // namespace

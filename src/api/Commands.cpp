@@ -15,13 +15,17 @@
 namespace api {
 namespace {
 
-Answer stateNow() { co_return ok(co_await playerState()); }
+Answer stateNow() {
+  const QJsonObject state = co_await playerState();
+  co_return ok(state);
+}
 
 // The state after the command, or the message while the player is not answering.
 Answer after(player::Reply command) {
   const PlayerReply done = co_await command;
   if (done.unavailable) co_return unavailable(*done.unavailable);
-  co_return co_await stateNow();
+  const ApiResponse state = co_await stateNow();
+  co_return state;
 }
 
 std::optional<QString> textField(const QJsonObject& body, const char* key) {
@@ -72,8 +76,11 @@ Answer postPlay(const QJsonObject& body) {
   const std::optional<QString> track = textField(body, "track");
   if (body.contains("track") && (!track || track->isEmpty()))
     co_return error(400, QStringLiteral("track must be a track's id."));
-  if (!(co_await playlistNameOf(*playlist))) co_return error(404, QStringLiteral("No such playlist."));
-  co_return co_await after(track ? player::playSong(*playlist, *track) : player::playPlaylist(*playlist));
+  const std::optional<QString> name = co_await playlistNameOf(*playlist);
+  if (!name) co_return error(404, QStringLiteral("No such playlist."));
+  player::Reply play = track ? player::playSong(*playlist, *track) : player::playPlaylist(*playlist);
+  const ApiResponse answered = co_await after(std::move(play));
+  co_return answered;
 }
 
 Answer postPlayResults(const QJsonObject& body) {
@@ -87,13 +94,25 @@ Answer postPlayResults(const QJsonObject& body) {
   if (modMain.loadcomplete) {
     const QStringList ids = db::searchTrackIds(terms.field(), terms.q);
     // Nothing found: nothing to play, the player carries on.
-    if (ids.isEmpty() || !(co_await fillResultPlaylistNow(ids))) co_return co_await stateNow();
+    bool filled = false;
+    if (!ids.isEmpty()) {
+      const bool made = co_await fillResultPlaylistNow(ids);
+      filled = made;
+    }
+    if (!filled) {
+      const ApiResponse state = co_await stateNow();
+      co_return state;
+    }
   } else {
     const PlayerReply found = co_await player::search(terms.q, terms.playerField(), true);
     if (found.unavailable) co_return unavailable(*found.unavailable);
-    if (parseListing(found.text).value_or(Listing()).tracks.isEmpty()) co_return co_await stateNow();
+    if (parseListing(found.text).value_or(Listing()).tracks.isEmpty()) {
+      const ApiResponse state = co_await stateNow();
+      co_return state;
+    }
   }
-  co_return co_await after(player::playResults());
+  const ApiResponse answered = co_await after(player::playResults());
+  co_return answered;
 }
 
 }  // namespace api

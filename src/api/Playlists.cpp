@@ -7,8 +7,12 @@
 namespace api {
 
 async::Task<QList<PlaylistEntry>> allPlaylists() {
-  if (!modMain.loadcomplete) co_return parsePlaylistEntries((co_await player::listPlaylists()).text);
-  QList<PlaylistEntry> playlists = parsePlaylistEntries((co_await player::listCdPlaylists()).text);
+  if (!modMain.loadcomplete) {
+    const PlayerReply all = co_await player::listPlaylists();
+    co_return parsePlaylistEntries(all.text);
+  }
+  const PlayerReply cds = co_await player::listCdPlaylists();
+  QList<PlaylistEntry> playlists = parsePlaylistEntries(cds.text);
   for (const db::PlaylistRow& row : db::playlistRows()) playlists.append({row.id, row.name});
   co_return playlists;
 }
@@ -17,7 +21,8 @@ bool fromDatabase(const QString& playlistId) { return modMain.loadcomplete && !i
 
 async::Task<std::optional<QString>> playlistNameOf(const QString& playlistId) {
   if (fromDatabase(playlistId)) co_return db::playlistName(playlistId);
-  const PlayerReply reply = co_await (modMain.loadcomplete ? player::listCdPlaylists() : player::listPlaylists());
+  player::Reply listing = modMain.loadcomplete ? player::listCdPlaylists() : player::listPlaylists();
+  const PlayerReply reply = co_await listing;
   for (const PlaylistEntry& entry : parsePlaylistEntries(reply.text))
     if (entry.id == playlistId) co_return entry.name;
   co_return std::nullopt;

@@ -70,7 +70,10 @@ async::Task<PlaylistTracks> playlistTracks(const QString& playlistId, qsizetype 
 
 }  // namespace
 
-Answer getState(const http::Request&, const QString&) { co_return ok(co_await playerState()); }
+Answer getState(const http::Request&, const QString&) {
+  const QJsonObject state = co_await playerState();
+  co_return ok(state);
+}
 
 Answer getPlaylists(const http::Request&, const QString&) {
   QJsonArray playlists;

@@ -7,6 +7,10 @@
 // signal. Continuations run inside the call that finishes the task, in the order they
 // were attached; nothing here processes events itself.
 //
+// GCC 12 miscompiles co_await inside a larger expression (a condition, "?:", "&&", a
+// braced list, a function's argument): write each as a statement of its own,
+// `const T x = co_await f(a, b);` or `co_await f(a, b);`, with plain named arguments.
+//
 // A task is finished exactly once. A coroutine frame lives until its body returns: it
 // must not await something that never finishes (every player call does finish, with a
 // reply, a failure or the time limit).

@@ -29,7 +29,7 @@ void stopRunningBuilder() {
   thread->cancel();
   if (const std::shared_ptr<DoResultPL> job = latestJob().lock()) {
     job->commit();
-    status("Stopped the Quaverly Search Results playlist at " + QString::number(job->added()) + " of " +
+    status("Stopped the Quaverly Search Results playlist at " + QString::number(job->handedToPlayer()) + " of " +
                QString::number(job->trackCount()) + " results: a newer search replaces it",
            true);
   }
@@ -121,7 +121,8 @@ void DoResultPL::commit() {
 
 async::Task<QString> DoResultPL::createPlaylist() {
   const QVariantList create{"createplaylist", "x"};
-  const QString id = (co_await qvresults(create)).text;
+  const PlayerReply created = co_await qvresults(create);
+  const QString id = created.text;
   if (id.isEmpty())
     status("Could not create Quaverly Search Results playlist: the player gave no ID", true);
   else
@@ -173,6 +174,7 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
       from += tracks.size();
       QElapsedTimer took;
       took.start();
+      job.handed_ += tracks.size();
       co_await coop::wait(job.sendTracks(tracks));
       job.addTracks(tracks, id);
       // As many tracks at once as the player answers within half a slice: dozens for a

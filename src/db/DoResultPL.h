@@ -48,6 +48,9 @@ class DoResultPL {
 
   // Tracks added so far, of trackCount().
   qsizetype added() const { return added_; }
+  // Tracks handed to the player so far: a builder stopped while the player takes some
+  // has handed them over, though their rows are not added.
+  qsizetype handedToPlayer() const { return handed_; }
   qsizetype trackCount() const { return trackCount_; }
   // Commits the rows added so far, when a transaction holds them.
   void commit();
@@ -76,6 +79,7 @@ class DoResultPL {
   TrackIds tracks_;
   qsizetype trackCount_;
   qsizetype added_ = 0;
+  qsizetype handed_ = 0;
   QString oldResultsId_;
   bool inTransaction_ = false;
   QElapsedTimer transactionAge_;

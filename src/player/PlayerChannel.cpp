@@ -179,7 +179,10 @@ async::Task<QList<PlayerReply>> PlayerChannel::callEach(const QString& script, c
   QList<async::Task<PlayerReply>> sent;
   for (const QStringList& args : calls) sent << call(script, args);
   QList<PlayerReply> replies;
-  for (const auto& reply : sent) replies << co_await reply;
+  for (const auto& reply : sent) {
+    const PlayerReply answered = co_await reply;
+    replies << answered;
+  }
   co_return replies;
 }
 

@@ -37,7 +37,7 @@ void runScriptProcess(const QString& name, const QString& program, const QString
   process->setStandardErrorFile(QProcess::nullDevice());
   process->setStandardInputFile(QProcess::nullDevice());
   QObject::connect(limit, &QTimer::timeout, process, [=] {
-    scriptFailed(name, "no answer within " + QString::number(timeoutMs / 1000) + " seconds");
+    scriptFailed(name, "no answer within " + QString::number(timeoutMs / 1000.0) + " seconds");
     settle({std::nullopt, true});
     process->kill();  // its end, reported by finished, deletes it
   });

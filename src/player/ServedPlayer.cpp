@@ -92,7 +92,7 @@ ServedPlayer::ServedPlayer(QString program, QProcessEnvironment environment, int
   deadline_.setSingleShot(true);
   deadline_.setTimerType(Qt::PreciseTimer);  // a coarse timer may end a call early
   connect(&deadline_, &QTimer::timeout, this, [this] {
-    failAll(Failure::NoAnswer, "no answer within " + QString::number(timeoutMs_ / 1000) + " seconds");
+    failAll(Failure::NoAnswer, "no answer within " + QString::number(timeoutMs_ / 1000.0) + " seconds");
   });
 }
 

@@ -108,6 +108,8 @@ async::Task<RequestHandler::Answer> RequestHandler::handle(RequestContext& ctx) 
   if (std::optional<Answer> answer = picture(ctx)) co_return *answer;
 
   modMain.blDoPlayList = false;
+  modMain.queryresult.clear();
+  modMain.querytype.clear();
   co_await routeRequest(ctx);
   emit requestRouted(ctx.requestText);
   if (!ctx.pagingLinks.isEmpty()) ctx.replyText = ctx.pagingLinks + ctx.replyText;

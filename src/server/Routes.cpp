@@ -34,7 +34,8 @@ void command(RequestContext& ctx, const PlayerReply& reply) {
 
 async::Task<void> show(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("show");
-  ctx.replyText = nowPlaying(co_await player::show());
+  const PlayerReply reply = co_await player::show();
+  ctx.replyText = nowPlaying(reply);
 }
 
 // Volume, mute and play/pause answer with the now-playing page, not their own reply.
@@ -55,17 +56,20 @@ async::Task<void> routePoll(RequestContext& ctx) {
 
 async::Task<void> routeNext(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("next");
-  ctx.replyText = nowPlaying(co_await player::next());
+  const PlayerReply reply = co_await player::next();
+  ctx.replyText = nowPlaying(reply);
 }
 
 async::Task<void> routePrevious(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("prev");
-  ctx.replyText = nowPlaying(co_await player::previous());
+  const PlayerReply reply = co_await player::previous();
+  ctx.replyText = nowPlaying(reply);
 }
 
 async::Task<void> routePlayResults(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("playresults");
-  ctx.replyText = nowPlaying(co_await player::playResults());
+  const PlayerReply reply = co_await player::playResults();
+  ctx.replyText = nowPlaying(reply);
 }
 
 async::Task<void> routePreferences(RequestContext& ctx) {
@@ -76,7 +80,8 @@ async::Task<void> routePreferences(RequestContext& ctx) {
 async::Task<void> routeShuffle(RequestContext& ctx) {
   const bool on = ctx.request.is(u"GET", u"/shuffleon", true);
   ctx.commandWord = on ? QStringLiteral("shuffleon") : QStringLiteral("shuffleoff");
-  command(ctx, co_await player::shuffle(on));
+  const PlayerReply reply = co_await player::shuffle(on);
+  command(ctx, reply);
 }
 
 async::Task<void> routeRepeat(RequestContext& ctx) {
@@ -86,21 +91,26 @@ async::Task<void> routeRepeat(RequestContext& ctx) {
   else if (ctx.request.is(u"GET", u"/repeatall", true))
     mode = QStringLiteral("all");
   ctx.commandWord = "repeat" + mode;
-  command(ctx, co_await player::repeat(mode));
+  const PlayerReply reply = co_await player::repeat(mode);
+  command(ctx, reply);
 }
 
 async::Task<void> routeListPlaylists(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("listpl");
-  if (modMain.loadcomplete)
-    ctx.replyText = co_await listPlaylistsFromDatabase();
-  else
-    ctx.replyText = listing(ctx, co_await player::listPlaylists());
+  if (modMain.loadcomplete) {
+    const QString listed = co_await listPlaylistsFromDatabase();
+    ctx.replyText = listed;
+  } else {
+    const PlayerReply reply = co_await player::listPlaylists();
+    ctx.replyText = listing(ctx, reply);
+  }
 }
 
 async::Task<void> routePlayPlaylist(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("playplaylist");
   takeParameter(qsParms(ctx.requestLine), "plid", ctx.playlistId);
-  ctx.replyText = nowPlaying(co_await player::playPlaylist(ctx.playlistId));
+  const PlayerReply reply = co_await player::playPlaylist(ctx.playlistId);
+  ctx.replyText = nowPlaying(reply);
 }
 
 async::Task<void> routeShowPlaylist(RequestContext& ctx) {
@@ -109,10 +119,12 @@ async::Task<void> routeShowPlaylist(RequestContext& ctx) {
   takeParameter(parms, "plid", ctx.playlistId);
   takeParameter(parms, "startp", ctx.startPage);
   window1.dbStartRecord = 0;
-  if (isCdPlaylist(ctx.playlistId) || !modMain.loadcomplete)
-    ctx.replyText = listing(ctx, co_await player::showPlaylist(ctx.playlistId));
-  else
+  if (isCdPlaylist(ctx.playlistId) || !modMain.loadcomplete) {
+    const PlayerReply reply = co_await player::showPlaylist(ctx.playlistId);
+    ctx.replyText = listing(ctx, reply);
+  } else {
     co_await showPlaylistFromDatabase(ctx);
+  }
 }
 
 async::Task<void> routePlaySong(RequestContext& ctx) {

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 #include "server/DatabaseRoutes.h"
+#include "support/Settle.h"
 #include "support/TestSupport.h"
 
 namespace dbtest {
@@ -20,8 +21,9 @@ class ResultsPlaylistTest : public CatalogueTest {
   void searchPageOneAndSend() {
     RequestContext ctx;
     ctx.requestText = "GET /search.qv?search=love&type=name&startp=1 HTTP/1.1\r\n\r\n";
+    ctx.requestLine = "GET /search.qv?search=love&type=name&startp=1";
     modMain.queryresult.clear();
-    routeSearch(ctx);
+    qvtest::settle(routeSearch(ctx));
     startResultPlaylist();
   }
   static bool builderDone() { return !ResultPL(); }

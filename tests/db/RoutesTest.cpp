@@ -3,19 +3,24 @@
 #include "app/ModMain.h"
 #include "app/ServerWindowState.h"
 #include "server/DatabaseRoutes.h"
+#include "support/Settle.h"
 
 namespace dbtest {
 namespace {
 
-using Route = void (*)(RequestContext&);
-
 // One request through its route and the reply shaping, as the request handler runs them.
+template <typename Route>
 RequestContext answer(Route route, const QString& path) {
   RequestContext ctx;
-  ctx.requestText = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ctx.request = http::parse(("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").toUtf8(), "127.0.0.1");
+  ctx.requestText = ctx.request.text;
+  ctx.requestLine = "GET " + path;
   modMain.queryresult.clear();
   modMain.blDoPlayList = false;
-  route(ctx);
+  if constexpr (std::is_void_v<decltype(route(ctx))>)
+    route(ctx);
+  else
+    qvtest::settle(route(ctx));  // with the database, nothing waits for the player
   shapeDatabaseReply(ctx);
   return ctx;
 }
@@ -184,7 +189,7 @@ TEST_F(RoutesTest, WithoutTheDatabaseSearchUsesThePlayerAndBrowsingIsRefused) {
 
 TEST_F(RoutesTest, ListPlaylistsPutsTheAudioCdFirst) {
   modMain.queryresult.clear();
-  EXPECT_EQ(listPlaylistsFromDatabase(),
+  EXPECT_EQ(qvtest::settle(listPlaylistsFromDatabase()),
             "cd7\"\\>Audio CD%@"
             "1000&startp=1\"\\>Library%@"
             "2000&startp=1\"\\>Mix%@"
@@ -196,7 +201,7 @@ TEST_F(RoutesTest, ShowPlaylistMarksThePlayingTrack) {
   RequestContext ctx;
   ctx.playlistId = "2000";
   modMain.queryresult.clear();
-  showPlaylistFromDatabase(ctx);
+  qvtest::settle(showPlaylistFromDatabase(ctx));
   EXPECT_EQ(ctx.replyText, QString::fromUtf8(
                                "<a href=\"/playsong.qv?plid=2000&tid=204\">Alpha - It&#39;s Only</a>%@"
                                "<a class=\"hilite\" href=\"/playsong.qv?plid=2000&tid=201\">Beyoncé - Halo</a>%@"
@@ -206,7 +211,7 @@ TEST_F(RoutesTest, ShowPlaylistMarksThePlayingTrack) {
 
   ctx.playlistId = "3000";
   modMain.queryresult.clear();
-  showPlaylistFromDatabase(ctx);
+  qvtest::settle(showPlaylistFromDatabase(ctx));
   EXPECT_EQ(ctx.replyText, "%@Rock 'n' Roll");
 }
 

@@ -1,6 +1,7 @@
 // Page 1 of an indexed search reads only its rows and the match count; the ids of every
 // match are read later, in slices, for the search-results playlist.
 #include "DbTestSupport.h"
+#include "support/Settle.h"
 #include "app/ModMain.h"
 #include "db/BetterSQLiteDatabase.h"
 #include "db/DoResultPL.h"
@@ -28,8 +29,9 @@ class SearchMatchIdsTest : public CatalogueTest {
   static void searchPageOne(const QString& term, const QString& extra = {}) {
     RequestContext ctx;
     ctx.requestText = "GET /search.qv?search=" + term + "&type=name&startp=1" + extra + " HTTP/1.1\r\n\r\n";
+    ctx.requestLine = "GET /search.qv?search=" + term + "&type=name&startp=1" + extra;
     modMain.queryresult.clear();
-    routeSearch(ctx);
+    qvtest::settle(routeSearch(ctx));
   }
   static QStringList readInSlices(const TrackIds& ids, qsizetype slice) {
     const std::unique_ptr<TrackIdCursor> cursor = ids.cursor();

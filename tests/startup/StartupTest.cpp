@@ -77,12 +77,15 @@ TEST_F(StartupTest, AutomaticPlayPassesTheHideFlags) {
   s.hideQV = true;
   SetPrefs(s);
   core->open();
+  // The call goes out without holding the start-up: wait for it to arrive.
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !player->calls().isEmpty(); }));
   EXPECT_EQ(player->calls(), QStringList({"itunes|startplay|hideQV|x|itunes"}));
   player->clearCalls();
   s.hideQV = false;
   s.hideIT = true;
   SetPrefs(s);
   core->open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !player->calls().isEmpty(); }));
   EXPECT_EQ(player->calls(), QStringList({"itunes|startplay|x|hideIT|itunes"}));
 }
 
