@@ -2,14 +2,14 @@
 
 #include "api/PlayerCalls.h"
 #include "app/ModMain.h"
-#include "db/LibraryRows.h"
+#include "db/Queries.h"
 
 namespace api {
 
 QList<PlaylistEntry> allPlaylists() {
   if (!modMain.loadcomplete) return parsePlaylistEntries(player::listPlaylists());
   QList<PlaylistEntry> playlists = parsePlaylistEntries(player::listCdPlaylists());
-  for (const db::PlaylistRow& row : db::playlistRows()) playlists.append({row.id, row.name});
+  for (const db::PlaylistRow& row : DBQueryListPlayLists()) playlists.append({row.id, row.name});
   return playlists;
 }
 

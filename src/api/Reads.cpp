@@ -8,6 +8,7 @@
 #include "api/StateAnswer.h"
 #include "app/ModMain.h"
 #include "db/LibraryRows.h"
+#include "db/Queries.h"
 
 namespace api {
 namespace {
@@ -135,14 +136,15 @@ ApiResponse getSearch(const ApiRequest& request, const QString&) {
 
 ApiResponse getGenres(const ApiRequest&, const QString&) {
   if (!modMain.loadcomplete) return needsDatabase();
-  return ok(QJsonObject{{"genres", QJsonArray::fromStringList(db::genreNames())}});
+  return ok(QJsonObject{{"genres", QJsonArray::fromStringList(DBQueryListGenres())}});
 }
 
 ApiResponse getArtists(const ApiRequest& request, const QString&) {
   if (!modMain.loadcomplete) return needsDatabase();
   const std::optional<QString> genre = request.parameter("genre");
   QJsonArray artists;
-  for (const db::ArtistRow& row : db::artistRows(genre)) artists.append(artistObject(row));
+  const QList<db::ArtistRow> rows = genre ? DBQueryBrowseGenre(*genre, {}) : DBQueryArtistBrowser({});
+  for (const db::ArtistRow& row : rows) artists.append(artistObject(row));
   return ok(QJsonObject{{"genre", genre ? QJsonValue(*genre) : QJsonValue()}, {"artists", artists}});
 }
 

@@ -6,6 +6,7 @@
 #include "app/PrefsStore.h"
 #include "db/DatabaseOperations.h"
 #include "db/DoResultPL.h"
+#include "db/QueryConnection.h"
 #include "pages/FancyFrame.h"
 #include "pages/Pictures.h"
 #include "pages/PrefsForm.h"
@@ -16,6 +17,7 @@ ServerCore::ServerCore(QObject* parent) : QObject(parent) {
       [this](const QByteArray& request) { return handler.TCPSocket1_DataAvailable(request); });
   server.setSendCompleteHook([this] { onSendComplete(); });
   setSetPrefsHTMLHook(SetPrefsHTML);
+  db::setConnectionHook(SetHTML);
 }
 
 void ServerCore::open() {
@@ -64,7 +66,7 @@ void ServerCore::startListening() {
 }
 
 void ServerCore::onSendComplete() {
-  if (modMain.blDoPlayList && !modMain.blNoQVSR) startResultPlaylist();
+  if (std::optional<ResultPlaylist> tracks = handler.takeResultPlaylist()) startResultPlaylist(std::move(*tracks));
 }
 
 void ServerCore::shutDown() {

@@ -21,8 +21,6 @@ struct ServerWindowState {
   bool isIE5 = false;
   // The web preferences form, rebuilt by SetPrefsHTML.
   QString PrefsFormHTML;
-  // 1-based first record of the requested result page (0: no paging).
-  int dbStartRecord = 0;
 };
 
 extern ServerWindowState window1;

@@ -37,8 +37,6 @@ void stopRunningBuilder() {
 
 }  // namespace
 
-DoResultPL::DoResultPL() : DoResultPL(modMain.TrackArray, modMain.TrackCount) {}
-
 DoResultPL::DoResultPL(TrackIds tracks, qsizetype count)
     : tracks_(std::move(tracks)), trackCount_(count), idb_(modMain.idb) {}
 
@@ -60,13 +58,11 @@ void DoResultPL::execute(const QString& sql, const QVariantList& values) const {
 void DoResultPL::DBQueryClearResults() {
   const std::shared_ptr<BetterSQLiteDatabase> idb = connection();
   if (!idb) return;
-  // The lookup and the use of its result run without a yield between them, so no page
-  // query can change the shared query fields meanwhile.
-  modMain.querytype = QStringLiteral("DBQueryGetQVResultsID");
+  // With several such rows, the last one's.
+  oldResultsId_.clear();
   idb->SQLExecuteWithHandler(
       "SELECT playlists.playlistid FROM playlists WHERE playlists.name = 'Quaverly Search Results'",
-      std::make_shared<SQLiteQueryResultHandler>());
-  oldResultsId_ = std::exchange(modMain.queryresult, QString());
+      std::make_shared<SQLiteQueryResultHandler>([this](const sqlite::Row& row) { oldResultsId_ = row.text(0); }));
 }
 
 bool DoResultPL::clearOldEntries() {
@@ -202,13 +198,10 @@ bool DoResultPL::runNow() {
   return true;
 }
 
-void startResultPlaylist() {
-  if (!modMain.blDoPlayList || modMain.blNoQVSR) return;
-  // Cleared here, not when the builder ends: a response that is sent before the next
-  // request resets the flag must not start a second builder.
-  modMain.blDoPlayList = false;
+void startResultPlaylist(ResultPlaylist tracks) {
+  if (modMain.blNoQVSR) return;
   stopRunningBuilder();
-  auto builder = std::make_shared<DoResultPL>();
+  auto builder = std::make_shared<DoResultPL>(std::move(tracks.tracks), tracks.count);
   latestJob() = builder;
   status("Creating Quaverly Search Results playlist", true);
   latestBuilder() = coop::startDetached(DoResultPL::Run(std::move(builder)));

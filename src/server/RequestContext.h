@@ -4,6 +4,8 @@
 #include <QString>
 #include <stdexcept>
 
+#include "app/TrackIds.h"
+
 struct RequestContext {
   QString requestText;  // all bytes of the request, as request text
   QString clientAddress;
@@ -17,6 +19,15 @@ struct RequestContext {
 
   // Route parameters, each empty until its query-string parameter fills it.
   QString playlistId, trackId, startPage, searchTerm, searchField, genreId, artistId, byGenre;
+
+  // The first row of the requested page of a database list, counted from 1 (0 or less:
+  // no paging).
+  int dbStartRecord = 0;
+  // Every match of a database search (page 1: all of them) and their number.
+  TrackIds TrackArray;
+  qsizetype TrackCount = 0;
+  // Build the search-results playlist of TrackArray once this response has been sent.
+  bool blDoPlayList = false;
 
   // Substring test over the whole request text, letter case ignored.
   bool contains(const QString& needle) const {

@@ -65,8 +65,8 @@ void RequestHandler::handle(const QByteArray& request) {
   modMain.dtNow = QDateTime::currentDateTime();
   Status("Received request");
   window1.handlingAnImage = false;
-  modMain.queryresult.clear();
-  modMain.querytype.clear();
+  // Only the request whose response is sent next may start a results playlist.
+  resultPlaylist_.reset();
   RequestContext ctx;
   ctx.greetingTime = modMain.dtNow;  // the same moment: one clock reading per request
   ctx.requestText = text::fromRequestEncoding(request);
@@ -101,18 +101,20 @@ void RequestHandler::handle(const QByteArray& request) {
     write(login.header, login.body);
     return;
   }
-  // A fresh context already holds the command word "nothing", no paging links and no
-  // done flag; only the shared flag needs resetting.
-  modMain.blDoPlayList = false;
+  // A fresh context already holds the command word "nothing", no paging links, no done
+  // flag and no results playlist to build.
   ctx.controlBar = ControlBar();
   if (answersPicture(ctx)) return;
 
   routeRequest(ctx);
   emit requestRouted(ctx.requestText);
+  if (ctx.blDoPlayList) resultPlaylist_ = ResultPlaylist{ctx.TrackArray, ctx.TrackCount};
   if (!ctx.pagingLinks.isEmpty()) ctx.replyText = ctx.pagingLinks + ctx.replyText;
   const FramedResponse response = assembleResponse(ctx, setCookie);
   write(response.header, response.body);
 }
+
+std::optional<ResultPlaylist> RequestHandler::takeResultPlaylist() { return std::exchange(resultPlaylist_, {}); }
 
 bool RequestHandler::passesGate(RequestContext& ctx, QString& setCookie) {
   if (modMain.password.isEmpty() || admits(ctx.requestText)) return true;

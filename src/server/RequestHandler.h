@@ -4,8 +4,10 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 #include "api/Api.h"
+#include "db/DoResultPL.h"
 #include "server/LoginThrottle.h"
 #include "server/Sessions.h"
 
@@ -20,6 +22,10 @@ class RequestHandler : public QObject, private api::Gate {
   // Writes the whole response on the socket; false after the catch-all, when the
   // connection is to be closed without waiting for a send.
   bool TCPSocket1_DataAvailable(const QByteArray& request);
+
+  // The search-results playlist that the request just handled asked for, once: its
+  // response has been sent when the owner takes it.
+  std::optional<ResultPlaylist> takeResultPlaylist();
 
   Sessions& sessions() { return sessions_; }
   LoginThrottle& loginThrottle() { return throttle_; }
@@ -42,4 +48,5 @@ class RequestHandler : public QObject, private api::Gate {
   ListeningSocket& TCPSocket1;
   Sessions sessions_;
   LoginThrottle throttle_;
+  std::optional<ResultPlaylist> resultPlaylist_;
 };

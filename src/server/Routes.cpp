@@ -60,7 +60,7 @@ void routeShowPlaylist(RequestContext& ctx) {
   const QueryParameters parms = qsParms(ctx.requestText);
   takeParameter(parms, "plid", ctx.playlistId);
   takeParameter(parms, "startp", ctx.startPage);
-  window1.dbStartRecord = 0;
+  ctx.dbStartRecord = 0;
   if (isCdPlaylist(ctx.playlistId) || !modMain.loadcomplete)
     ctx.replyText = player::showPlaylist(ctx.playlistId);
   else
