@@ -21,35 +21,19 @@ the longest turns of the loop.
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from http_once import once  # noqa: E402
+
 SHOW_EVERY = 0.050
 PICTURE_EVERY = 0.020
 # However the work goes, the measurement ends after this long.
 MAX_SECONDS = 600
-
-
-def fetch(port, target):
-    """Milliseconds to the last byte of the answer; exits when it is not a 200."""
-    request = ("GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % (target, port)).encode()
-    start = time.perf_counter()
-    with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
-        s.sendall(request)
-        received = b""
-        while True:
-            chunk = s.recv(65536)
-            if not chunk:
-                break
-            received += chunk
-    elapsed = (time.perf_counter() - start) * 1000
-    if not received.startswith(b"HTTP/1.1 200"):
-        sys.exit("%s answered: %r" % (target, received[:200]))
-    return elapsed
 
 
 class Poller(threading.Thread):
@@ -64,7 +48,7 @@ class Poller(threading.Thread):
     def run(self):
         next_at = time.perf_counter()
         while not self.stop.is_set():
-            self.times.append(fetch(self.port, self.target))
+            self.times.append(once(self.port, self.target))
             next_at += self.every
             delay = next_at - time.perf_counter()
             if delay > 0:
@@ -134,7 +118,7 @@ def main():
     if idle:
         time.sleep(float(end))
     else:
-        fetch(port, trigger)
+        once(port, trigger)
         while log_lines_with(log, end) == before and time.perf_counter() - started < MAX_SECONDS:
             time.sleep(0.05)
         if log_lines_with(log, end) == before:
