@@ -1,6 +1,11 @@
 #include "db/DoResultPL.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <algorithm>
 
 #include "app/ActivityLog.h"
@@ -33,6 +38,16 @@ void stopRunningBuilder() {
                QString::number(job->trackCount()) + " results: a newer search replaces it",
            true);
   }
+}
+
+// Writes what has been committed to the file out to the disk, on a worker thread.
+void syncInBackground(const QByteArray& path) {
+  QThreadPool::globalInstance()->start([path] {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::close(fd);
+  });
 }
 
 }  // namespace
@@ -92,7 +107,12 @@ int DoResultPL::deleteOld(const QString& sql) const {
 
 void DoResultPL::begin() {
   const std::shared_ptr<BetterSQLiteDatabase> idb = connection();
-  if (idb && !inTransaction_ && idb->exec(QStringLiteral("BEGIN"))) {
+  // A commit that waits for the disk (four syncs, 5 to 50 ms) held up every request
+  // meanwhile: the builder's commits do not wait, and commit() has each one synced beside
+  // the event loop. Only a crash of the machine within those milliseconds can damage the
+  // file, which holds nothing that the next import does not build anew.
+  if (idb && !inTransaction_ && idb->exec(QStringLiteral("pragma synchronous = off")) &&
+      idb->exec(QStringLiteral("BEGIN"))) {
     inTransaction_ = true;
     transactionAge_.start();
     rowsInTransaction_ = 0;
@@ -112,7 +132,10 @@ void DoResultPL::commit() {
   if (!inTransaction_) return;
   inTransaction_ = false;
   // A connection closed or replaced meanwhile has already rolled back what it held.
-  if (const std::shared_ptr<BetterSQLiteDatabase> idb = connection()) idb->exec(QStringLiteral("COMMIT"));
+  const std::shared_ptr<BetterSQLiteDatabase> idb = connection();
+  if (!idb) return;
+  if (idb->exec(QStringLiteral("COMMIT"))) syncInBackground(QByteArray(sqlite3_db_filename(idb->handle(), "main")));
+  idb->exec(QStringLiteral("pragma synchronous = full"));
 }
 
 QString DoResultPL::createPlaylist() {
