@@ -2,7 +2,7 @@
 
 #include "api/PlayerCalls.h"
 #include "app/ModMain.h"
-#include "db/LibraryRows.h"
+#include "db/Queries.h"
 
 namespace api {
 
@@ -13,7 +13,7 @@ async::Task<QList<PlaylistEntry>> allPlaylists() {
   }
   const PlayerReply cds = co_await player::listCdPlaylists();
   QList<PlaylistEntry> playlists = parsePlaylistEntries(cds.text);
-  for (const db::PlaylistRow& row : db::playlistRows()) playlists.append({row.id, row.name});
+  for (const db::PlaylistRow& row : DBQueryListPlayLists()) playlists.append({row.id, row.name});
   co_return playlists;
 }
 

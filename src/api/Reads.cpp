@@ -8,6 +8,7 @@
 #include "api/StateAnswer.h"
 #include "app/ModMain.h"
 #include "db/LibraryRows.h"
+#include "db/Queries.h"
 
 namespace api {
 namespace {
@@ -142,14 +143,15 @@ Answer getSearch(const http::Request& request, const QString&) {
 
 Answer getGenres(const http::Request&, const QString&) {
   if (!modMain.loadcomplete) co_return needsDatabase();
-  co_return ok(QJsonObject{{"genres", QJsonArray::fromStringList(db::genreNames())}});
+  co_return ok(QJsonObject{{"genres", QJsonArray::fromStringList(DBQueryListGenres())}});
 }
 
 Answer getArtists(const http::Request& request, const QString&) {
   if (!modMain.loadcomplete) co_return needsDatabase();
   const std::optional<QString> genre = request.parameter("genre");
   QJsonArray artists;
-  for (const db::ArtistRow& row : db::artistRows(genre)) artists.append(artistObject(row));
+  const QList<db::ArtistRow> rows = genre ? DBQueryBrowseGenre(*genre, {}) : DBQueryArtistBrowser({});
+  for (const db::ArtistRow& row : rows) artists.append(artistObject(row));
   co_return ok(QJsonObject{{"genre", genre ? QJsonValue(*genre) : QJsonValue()}, {"artists", artists}});
 }
 

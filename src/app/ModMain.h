@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/TrackIds.h"
-
 class plist;
 class BetterSQLiteDatabase;
 namespace sqlite { class Connection; }
@@ -72,17 +70,8 @@ struct ModMain {
   bool loadcomplete = false;
   std::shared_ptr<BetterSQLiteDatabase> idb;
   std::shared_ptr<sqlite::Connection> db;
-  QString querytype;
-  QString queryresult;
-  QString queryparm1;
-  QString queryparm2;
+  // The genre of the last genre page, which the next by-genre artist page filters by.
   QString savegenre;
-
-  // Per-request and search-results state.
-  QDateTime dtNow;
-  TrackIds TrackArray;
-  int TrackCount = 0;
-  bool blDoPlayList = false;
 };
 
 extern ModMain modMain;

@@ -6,15 +6,18 @@
 #include "app/ModMain.h"
 #include "app/PrefsStore.h"
 #include "db/DatabaseOperations.h"
+#include "db/QueryConnection.h"
 #include "pages/FancyFrame.h"
 #include "pages/Pictures.h"
 #include "pages/PrefsForm.h"
+#include "server/SettingsChange.h"
 #include "player/Scripts.h"
 
 ServerCore::ServerCore(QObject* parent) : QObject(parent) {
   server.TCPSocket1.setHandler(
       [this](const ListeningSocket::Exchange& exchange) { handler.TCPSocket1_DataAvailable(exchange); });
   setSetPrefsHTMLHook(SetPrefsHTML);
+  db::setConnectionHook(SetHTML);
 }
 
 void ServerCore::open() {
@@ -28,7 +31,6 @@ void ServerCore::open() {
     modMain.ipaddress = *detected;
     Status(UpdateIP() ? "IP Address updated" : "Could not update IP Address");
   }
-  modMain.dbLimit = modMain.blPageResults ? modMain.intResultsPerPage : 0;
   LoadImages();
   SetHTML();
   SetPrefsHTML();
@@ -47,7 +49,7 @@ void ServerCore::open() {
       DBOpen();
     if (modMain.blAutoLoadPL) DBPLReload();
   }
-  watchdog.setPolling(modMain.blPolling);
+  applySettings(&watchdog, false);  // the database was opened above, as the settings ask
 }
 
 void ServerCore::startListening() {

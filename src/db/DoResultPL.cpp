@@ -1,6 +1,11 @@
 #include "db/DoResultPL.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <algorithm>
 
 #include "app/ActivityLog.h"
@@ -35,9 +40,17 @@ void stopRunningBuilder() {
   }
 }
 
-}  // namespace
+// Writes what has been committed to the file out to the disk, on a worker thread.
+void syncInBackground(const QByteArray& path) {
+  QThreadPool::globalInstance()->start([path] {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::close(fd);
+  });
+}
 
-DoResultPL::DoResultPL() : DoResultPL(modMain.TrackArray, modMain.TrackCount) {}
+}  // namespace
 
 DoResultPL::DoResultPL(TrackIds tracks, qsizetype count)
     : tracks_(std::move(tracks)), trackCount_(count), idb_(modMain.idb) {}
@@ -60,13 +73,11 @@ void DoResultPL::execute(const QString& sql, const QVariantList& values) const {
 void DoResultPL::DBQueryClearResults() {
   const std::shared_ptr<BetterSQLiteDatabase> idb = connection();
   if (!idb) return;
-  // The lookup and the use of its result run without a yield between them, so no page
-  // query can change the shared query fields meanwhile.
-  modMain.querytype = QStringLiteral("DBQueryGetQVResultsID");
+  // With several such rows, the last one's.
+  oldResultsId_.clear();
   idb->SQLExecuteWithHandler(
       "SELECT playlists.playlistid FROM playlists WHERE playlists.name = 'Quaverly Search Results'",
-      std::make_shared<SQLiteQueryResultHandler>());
-  oldResultsId_ = std::exchange(modMain.queryresult, QString());
+      std::make_shared<SQLiteQueryResultHandler>([this](const sqlite::Row& row) { oldResultsId_ = row.text(0); }));
 }
 
 bool DoResultPL::clearOldEntries() {
@@ -96,7 +107,12 @@ int DoResultPL::deleteOld(const QString& sql) const {
 
 void DoResultPL::begin() {
   const std::shared_ptr<BetterSQLiteDatabase> idb = connection();
-  if (idb && !inTransaction_ && idb->exec(QStringLiteral("BEGIN"))) {
+  // A commit that waits for the disk (four syncs, 5 to 50 ms) held up every request
+  // meanwhile: the builder's commits do not wait, and commit() has each one synced beside
+  // the event loop. Only a crash of the machine within those milliseconds can damage the
+  // file, which holds nothing that the next import does not build anew.
+  if (idb && !inTransaction_ && idb->exec(QStringLiteral("pragma synchronous = off")) &&
+      idb->exec(QStringLiteral("BEGIN"))) {
     inTransaction_ = true;
     transactionAge_.start();
     rowsInTransaction_ = 0;
@@ -116,7 +132,10 @@ void DoResultPL::commit() {
   if (!inTransaction_) return;
   inTransaction_ = false;
   // A connection closed or replaced meanwhile has already rolled back what it held.
-  if (const std::shared_ptr<BetterSQLiteDatabase> idb = connection()) idb->exec(QStringLiteral("COMMIT"));
+  const std::shared_ptr<BetterSQLiteDatabase> idb = connection();
+  if (!idb) return;
+  if (idb->exec(QStringLiteral("COMMIT"))) syncInBackground(QByteArray(sqlite3_db_filename(idb->handle(), "main")));
+  idb->exec(QStringLiteral("pragma synchronous = full"));
 }
 
 async::Task<QString> DoResultPL::createPlaylist() {
@@ -213,13 +232,10 @@ async::Task<bool> DoResultPL::runNow(std::shared_ptr<DoResultPL> self) {
   co_return true;
 }
 
-void startResultPlaylist() {
-  if (!modMain.blDoPlayList || modMain.blNoQVSR) return;
-  // Cleared here, not when the builder ends: a response that is sent before the next
-  // request resets the flag must not start a second builder.
-  modMain.blDoPlayList = false;
+void startResultPlaylist(ResultPlaylist tracks) {
+  if (modMain.blNoQVSR) return;
   stopRunningBuilder();
-  auto builder = std::make_shared<DoResultPL>();
+  auto builder = std::make_shared<DoResultPL>(std::move(tracks.tracks), tracks.count);
   latestJob() = builder;
   status("Creating Quaverly Search Results playlist", true);
   latestBuilder() = coop::startDetached(DoResultPL::Run(std::move(builder)));

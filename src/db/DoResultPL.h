@@ -13,6 +13,13 @@
 
 class BetterSQLiteDatabase;
 
+// What a search page asks the results playlist to hold: every match's id in result order
+// (or the search that reads them) and their number.
+struct ResultPlaylist {
+  TrackIds tracks;
+  qsizetype count = 0;
+};
+
 class DoResultPL {
  public:
   // The longest a transaction of the builder stays open: meanwhile writers on other
@@ -32,10 +39,8 @@ class DoResultPL {
   // held the loop for 30 ms; this many take about a slice.
   static constexpr int kEntriesPerDelete = 512;
 
-  // Takes a copy of the search's track ids (or of the search that reads them): a new
-  // search cannot change them mid-run.
-  DoResultPL();
-  // The builder for these tracks.
+  // The builder for these tracks, a copy of the search's ids (or of the search that
+  // reads them): a new search cannot change them mid-run.
   DoResultPL(TrackIds tracks, qsizetype count);
 
   // The thread body; the builder stays alive as long as its body runs.
@@ -87,10 +92,10 @@ class DoResultPL {
   std::weak_ptr<BetterSQLiteDatabase> idb_;
 };
 
-// Called when a response has been sent: starts a builder when the request asked for
-// one and the setting allows it. A builder still running stops at its next yield, with a
-// log line.
-void startResultPlaylist();
+// Called when the response of a search page that asked for it has been sent: starts a
+// builder for its tracks when the setting allows it. A builder still running stops at
+// its next yield, with a log line.
+void startResultPlaylist(ResultPlaylist tracks);
 
 // Fills the search-results playlist with these tracks, stopping a builder that still
 // runs; false when the player gave no playlist id.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 #include <cerrno>
 #include <chrono>
 #include <iterator>
@@ -188,8 +189,9 @@ coop::Task LibraryImport::Run(std::shared_ptr<LibraryImport> self) {
           if (countPlaylists) progress.show(job.plCount);
         }
         // Nothing reads the document after the walk: its memory goes before the indexes
-        // take theirs.
-        job.xdoc.reset();
+        // take theirs, handed back beside the event loop (tens of megabytes took 20 ms).
+        QThreadPool::globalInstance()->start(
+            [doc = std::shared_ptr<pugi::xml_document>(std::move(job.xdoc))]() mutable { doc.reset(); });
         continue;
       }
       auto done = job.execInBackground(step.sql);

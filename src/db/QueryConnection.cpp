@@ -3,7 +3,6 @@
 #include "app/ModMain.h"
 #include "app/Paths.h"
 #include "db/BetterSQLiteDatabase.h"
-#include "pages/FancyFrame.h"
 
 namespace db {
 
@@ -21,8 +20,23 @@ bool connectQueryDatabase(const std::function<void(const QString&)>& log) {
     log("Database searches not available");
     modMain.loadcomplete = false;
   }
-  SetHTML();
+  connectionChanged();
   return modMain.loadcomplete;
+}
+
+namespace {
+
+std::function<void()>& connectionHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void setConnectionHook(std::function<void()> hook) { connectionHook() = std::move(hook); }
+
+void connectionChanged() {
+  if (connectionHook()) connectionHook()();
 }
 
 }  // namespace db

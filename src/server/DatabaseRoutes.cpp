@@ -6,9 +6,9 @@
 
 #include "api/PlayerCalls.h"
 #include "app/ModMain.h"
-#include "app/ServerWindowState.h"
 #include "app/TextCodec.h"
 #include "db/Queries.h"
+#include "pages/DatabaseLists.h"
 #include "server/QsParms.h"
 
 namespace {
@@ -23,8 +23,13 @@ double leadingNumber(const QString& text) {
   return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
 }
 
-void setStartRecord(const RequestContext& ctx) {
-  window1.dbStartRecord = int(std::trunc((leadingNumber(ctx.startPage) - 1) * modMain.dbLimit + 1));
+void setStartRecord(RequestContext& ctx) {
+  ctx.dbStartRecord = int(std::trunc((leadingNumber(ctx.startPage) - 1) * modMain.dbLimit + 1));
+}
+
+// The rows of the requested page: with paging on, dbLimit of them from dbStartRecord.
+db::PageWindow pageWindow(const RequestContext& ctx) {
+  return {modMain.blPageResults && modMain.dbLimit > 0 ? modMain.dbLimit : 0, ctx.dbStartRecord};
 }
 
 // A page number in its shortest decimal form.
@@ -70,7 +75,7 @@ PagingRoute pagingRoute(const RequestContext& ctx) {
 }
 
 QString pagingLinks(const RequestContext& ctx) {
-  if (!modMain.loadcomplete || window1.dbStartRecord <= 0 || modMain.dbLimit <= 0) return {};
+  if (!modMain.loadcomplete || ctx.dbStartRecord <= 0 || modMain.dbLimit <= 0) return {};
   const PagingRoute route = pagingRoute(ctx);
   const double page = leadingNumber(ctx.startPage);
   // artistbrowse links already end in "startp="; the others add it.
@@ -79,14 +84,14 @@ QString pagingLinks(const RequestContext& ctx) {
                       ? route.linkStart + pageKey + pageText(page - 1) + "\">Previous Page</a> "
                       : route.firstPageLink;
   links += " Displaying " + QString::number(modMain.dbLimit) + " records, starting at " +
-           QString::number(window1.dbStartRecord) + " ";
+           QString::number(ctx.dbStartRecord) + " ";
   links += route.linkStart + pageKey + pageText(page + 1) + "\">Next Page</a>";
   return links + "<br><br>";
 }
 
 void shapeSearch(RequestContext& ctx) {
   const QString reply = ctx.replyText;
-  if (reply == QLatin1String(kNoTracksMatched) || reply == kEmptySearch) {
+  if (reply == QLatin1String(pages::kNoTracksMatched) || reply == kEmptySearch) {
     // A message, not a listing: its text is no playlist id and there is nothing to page.
     ctx.replyText += "<br>";
     return;
@@ -116,7 +121,7 @@ async::Task<void> routeSearch(RequestContext& ctx) {
     ctx.replyText = kEmptySearch;
     co_return;
   }
-  window1.dbStartRecord = 0;
+  ctx.dbStartRecord = 0;
   if (ctx.contains("1&done=true")) {
     ctx.startPage = QStringLiteral("1");
     ctx.done = true;
@@ -132,56 +137,61 @@ async::Task<void> routeSearch(RequestContext& ctx) {
     co_return;
   }
   const bool pageOne = ctx.startPage == QLatin1String("1");
-  modMain.TrackArray.clear();
-  modMain.TrackCount = 0;
-  modMain.queryparm2 = pageOne ? QStringLiteral("pageone") : QString();
-  ctx.replyText = DBQuerySearchTrack(ctx.searchTerm, ctx.searchField);
-  if (modMain.TrackCount > 0 && pageOne && !ctx.done) modMain.blDoPlayList = true;
+  const db::SearchPage page = DBQuerySearchTrack(ctx.searchTerm, ctx.searchField, pageWindow(ctx), pageOne);
+  ctx.replyText = pages::searchItems(page);
+  ctx.TrackArray = page.TrackArray;
+  ctx.TrackCount = page.TrackCount;
+  if (ctx.TrackCount > 0 && pageOne && !ctx.done) ctx.blDoPlayList = true;
 }
 
 void routeBrowseGenre(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("browsegenre");
-  window1.dbStartRecord = 0;
+  ctx.dbStartRecord = 0;
   const QueryParameters parms = qsParms(ctx.requestLine);
   takeParameter(parms, "startp", ctx.startPage);
   takeParameter(parms, "gid", ctx.genreId);
   setStartRecord(ctx);
-  if (modMain.loadcomplete) ctx.replyText = DBQueryBrowseGenre(ctx.genreId);
+  if (!modMain.loadcomplete) return;
+  modMain.savegenre = ctx.genreId;
+  ctx.replyText = pages::artistItems(DBQueryBrowseGenre(ctx.genreId, pageWindow(ctx)), true);
 }
 
 void routeBrowseArtist(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("browseartist");
-  window1.dbStartRecord = 0;
+  ctx.dbStartRecord = 0;
   const QueryParameters parms = qsParms(ctx.requestLine);
   takeParameter(parms, "startp", ctx.startPage);
   takeParameter(parms, "aid", ctx.artistId);
   takeParameter(parms, "bygenre", ctx.byGenre);
   setStartRecord(ctx);
-  if (modMain.loadcomplete) ctx.replyText = DBQueryBrowseArtist(ctx.artistId, !byGenreOff(ctx));
+  if (!modMain.loadcomplete) return;
+  const std::optional<QString> genre = byGenreOff(ctx) ? std::nullopt : std::optional(modMain.savegenre);
+  ctx.replyText = pages::artistTrackItems(DBQueryBrowseArtist(ctx.artistId, genre, pageWindow(ctx)));
 }
 
 void routeArtistBrowse(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("artistbrowse");
-  window1.dbStartRecord = 0;
+  ctx.dbStartRecord = 0;
   takeParameter(qsParms(ctx.requestLine), "startp", ctx.startPage);
   setStartRecord(ctx);
-  if (modMain.loadcomplete) ctx.replyText = DBQueryArtistBrowser();
+  if (modMain.loadcomplete) ctx.replyText = pages::artistItems(DBQueryArtistBrowser(pageWindow(ctx)), false);
 }
 
 void routeDoBrowse(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("dobrowse");
-  if (modMain.loadcomplete) ctx.replyText = DBQueryListGenres();
+  if (modMain.loadcomplete) ctx.replyText = pages::genreItems(DBQueryListGenres());
 }
 
 async::Task<QString> listPlaylistsFromDatabase() {
   // The player's audio CDs are its own; without its answer the database's still show.
   const PlayerReply cds = co_await player::listCdPlaylists();
-  co_return cds.text + DBQueryListPlayLists();
+  co_return cds.text + pages::playlistItems(DBQueryListPlayLists());
 }
 
 async::Task<void> showPlaylistFromDatabase(RequestContext& ctx) {
   const PlayerReply playing = co_await player::currentSongId();
-  ctx.replyText = DBQueryShowPlayList(ctx.playlistId, playing.text);
+  ctx.replyText =
+      pages::playlistTrackItems(DBQueryShowPlayList(ctx.playlistId, pageWindow(ctx)), ctx.playlistId, playing.text);
 }
 
 void shapeDatabaseReply(RequestContext& ctx) {

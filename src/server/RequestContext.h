@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/HttpMessage.h"
+#include "app/TrackIds.h"
 
 struct RequestContext {
   http::Request request;  // parsed once
@@ -27,6 +28,15 @@ struct RequestContext {
 
   // Route parameters, each empty until its query-string parameter fills it.
   QString playlistId, trackId, startPage, searchTerm, searchField, genreId, artistId, byGenre;
+
+  // The first row of the requested page of a database list, counted from 1 (0 or less:
+  // no paging).
+  int dbStartRecord = 0;
+  // Every match of a database search (page 1: all of them) and their number.
+  TrackIds TrackArray;
+  qsizetype TrackCount = 0;
+  // Build the search-results playlist of TrackArray once this response has been sent.
+  bool blDoPlayList = false;
 
   // Substring test over the request's target (its path and query), letter case ignored:
   // a header or a body never decides what a route does.

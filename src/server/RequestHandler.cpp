@@ -107,19 +107,13 @@ async::Task<RequestHandler::Answer> RequestHandler::handle(RequestContext& ctx) 
   ctx.controlBar = ControlBar();
   if (std::optional<Answer> answer = picture(ctx)) co_return *answer;
 
-  modMain.blDoPlayList = false;
-  modMain.queryresult.clear();
-  modMain.querytype.clear();
   co_await routeRequest(ctx);
   emit requestRouted(ctx.requestText);
   if (!ctx.pagingLinks.isEmpty()) ctx.replyText = ctx.pagingLinks + ctx.replyText;
   Answer answer{http::serialize(assembleResponse(ctx, setCookie)), {}};
   // Page 1 of a search: its results playlist is built once the page has been sent.
-  if (std::exchange(modMain.blDoPlayList, false))
-    answer.how.sent = [] {
-      modMain.blDoPlayList = true;
-      startResultPlaylist();
-    };
+  if (ctx.blDoPlayList)
+    answer.how.sent = [tracks = ResultPlaylist{ctx.TrackArray, ctx.TrackCount}] { startResultPlaylist(tracks); };
   co_return answer;
 }
 

@@ -118,7 +118,7 @@ async::Task<void> routeShowPlaylist(RequestContext& ctx) {
   const QueryParameters parms = qsParms(ctx.requestLine);
   takeParameter(parms, "plid", ctx.playlistId);
   takeParameter(parms, "startp", ctx.startPage);
-  window1.dbStartRecord = 0;
+  ctx.dbStartRecord = 0;
   if (isCdPlaylist(ctx.playlistId) || !modMain.loadcomplete) {
     const PlayerReply reply = co_await player::showPlaylist(ctx.playlistId);
     ctx.replyText = listing(ctx, reply);

@@ -30,6 +30,7 @@
 #include "app/SettingsTable.h"
 #include "db/DatabaseOperations.h"
 #include "player/PlayerFolder.h"
+#include "server/SettingsChange.h"
 #include "ui/DesktopPlayers.h"
 #include "server/Watchdog.h"
 #include "ui/MessageBox.h"
@@ -418,21 +419,13 @@ void winprefs::bbSave_Action() {
   edited.listenport = modMain.listenport;
   for (const Setting& setting : settingsTable()) setting.storeIn(modMain, setting.valueIn(edited));
 
-  if (!modMain.blPolling) watchdog_.clearCountdown();
-  watchdog_.setPolling(modMain.blPolling);
-
   SetPrefs(args);
 
   const bool restartNeeded = args.listenIPAddress != modMain.ipaddress || args.listenPort != modMain.listenport;
-  modMain.dbLimit = modMain.blPageResults ? modMain.intResultsPerPage : 0;
   modMain.ipaddress = args.listenIPAddress;
   modMain.listenport = args.listenPort;
   Status("Preferences saved");
-
-  if (modMain.blUseDB && !modMain.loadcomplete)
-    DBOpen();
-  else if (!modMain.blUseDB && modMain.loadcomplete)
-    DBClose();
+  applySettings(&watchdog_, true);
 
   modMain.PrefsVisible = false;
   closeDialog();

@@ -22,9 +22,9 @@ class ResultsPlaylistTest : public CatalogueTest {
     RequestContext ctx;
     ctx.requestText = "GET /search.qv?search=love&type=name&startp=1 HTTP/1.1\r\n\r\n";
     ctx.requestLine = "GET /search.qv?search=love&type=name&startp=1";
-    modMain.queryresult.clear();
     qvtest::settle(routeSearch(ctx));
-    startResultPlaylist();
+    ASSERT_TRUE(ctx.blDoPlayList);
+    startResultPlaylist({ctx.TrackArray, ctx.TrackCount});
   }
   static bool builderDone() { return !ResultPL(); }
   static QStringList expectedAdds() {
@@ -36,7 +36,6 @@ class ResultsPlaylistTest : public CatalogueTest {
 
 TEST_F(ResultsPlaylistTest, AllMatchesGoToThePlayerAndTheDatabaseInResultOrder) {
   searchPageOneAndSend();
-  EXPECT_FALSE(modMain.blDoPlayList) << "cleared as the builder starts";
   ASSERT_TRUE(qvtest::waitUntil(builderDone, 30000));
   EXPECT_EQ(scriptCalls(), QStringList{"qvresults createplaylist x"} + expectedAdds());
   EXPECT_EQ(log(), QStringList({"Creating Quaverly Search Results playlist",
@@ -124,13 +123,6 @@ TEST_F(ResultsPlaylistTest, SettingOffBuildsNothing) {
   EXPECT_TRUE(rows("select * from PlayLists where PlayListID = 9000").isEmpty());
 }
 
-TEST_F(ResultsPlaylistTest, ASecondSendWithoutANewSearchStartsNoSecondBuilder) {
-  searchPageOneAndSend();
-  startResultPlaylist();  // e.g. the logo, answered before the next request's reset
-  ASSERT_TRUE(qvtest::waitUntil(builderDone, 30000));
-  EXPECT_EQ(scriptCalls().filter("createplaylist").size(), 1);
-}
-
 TEST_F(ResultsPlaylistTest, ANewerBuilderCancelsTheOlder) {
   searchPageOneAndSend();
   searchPageOneAndSend();
@@ -184,9 +176,12 @@ TEST_F(ResultsPlaylistTest, ClosedQueryConnectionSkipsTheDatabaseHalf) {
 }
 
 TEST_F(ResultsPlaylistTest, BuilderKeepsTheIdsItStartedWith) {
-  searchPageOneAndSend();
-  modMain.TrackArray = {"1", "2"};
-  modMain.TrackCount = 2;
+  RequestContext ctx;
+  ctx.requestText = "GET /search.qv?search=love&type=name&startp=1 HTTP/1.1\r\n\r\n";
+  routeSearch(ctx);
+  startResultPlaylist({ctx.TrackArray, ctx.TrackCount});
+  ctx.TrackArray = {"1", "2"};
+  ctx.TrackCount = 2;
   ASSERT_TRUE(qvtest::waitUntil(builderDone, 30000));
   EXPECT_EQ(scriptCalls().filter("addtoplaylist"), expectedAdds());
 }
