@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <exception>
 
 #include "app/ActivityLog.h"
@@ -68,10 +69,14 @@ void RequestHandler::TCPSocket1_DataAvailable(const ListeningSocket::Exchange& e
 }
 
 async::Task<void> RequestHandler::serve(ListeningSocket::Exchange exchange) {
+  // The handler may be gone when the player answers (Quit, a test's end): nothing of it
+  // is used after a wait but through this.
+  const QPointer<RequestHandler> self(this);
   RequestContext ctx;
   try {
     ctx.request = http::parse(exchange.request(), exchange.remoteAddress());
     const Answer answer = co_await handle(ctx);
+    if (answer.routed && self) emit self->requestRouted(ctx.requestText);
     exchange.respond(answer.bytes, answer.how);
   } catch (const std::exception&) {
     Status("Quaverly Server: Exception!  Please restart");
@@ -108,9 +113,8 @@ async::Task<RequestHandler::Answer> RequestHandler::handle(RequestContext& ctx) 
   if (std::optional<Answer> answer = picture(ctx)) co_return *answer;
 
   co_await routeRequest(ctx);
-  emit requestRouted(ctx.requestText);
   if (!ctx.pagingLinks.isEmpty()) ctx.replyText = ctx.pagingLinks + ctx.replyText;
-  Answer answer{http::serialize(assembleResponse(ctx, setCookie)), {}};
+  Answer answer{http::serialize(assembleResponse(ctx, setCookie)), {}, true};
   // Page 1 of a search: its results playlist is built once the page has been sent.
   if (ctx.blDoPlayList)
     answer.how.sent = [tracks = ResultPlaylist{ctx.TrackArray, ctx.TrackCount}] { startResultPlaylist(tracks); };

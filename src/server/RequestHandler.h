@@ -35,9 +35,11 @@ class RequestHandler : public QObject, private api::Gate {
   struct Answer {
     QByteArray bytes;  // nothing at all for a picture that could not be read
     ListeningSocket::Reply how;
+    bool routed = false;  // a page route answered it: the window shows the request
   };
 
   async::Task<void> serve(ListeningSocket::Exchange exchange);
+  // Uses the handler only before its first wait; the API's login is checked before any.
   async::Task<Answer> handle(RequestContext& ctx);
   bool passesGate(RequestContext& ctx, QString& setCookie);
   // The login the pages and the API share.

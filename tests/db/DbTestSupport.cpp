@@ -247,4 +247,12 @@ QString CatalogueTest::artistId(const QString& name) {
   return rows("select ArtistID from Artists where ArtistName = '" + name + "'").value(0);
 }
 
+RequestContext requestFor(const QString& target) {
+  RequestContext ctx;
+  ctx.request = http::parse(("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").toUtf8(), "127.0.0.1");
+  ctx.requestText = ctx.request.text;
+  ctx.requestLine = "GET " + target;
+  return ctx;
+}
+
 }  // namespace dbtest

@@ -19,9 +19,7 @@ class ResultsPlaylistTest : public CatalogueTest {
  protected:
   // Page 1 of a search for the 37 tracks, then the send completing.
   void searchPageOneAndSend() {
-    RequestContext ctx;
-    ctx.requestText = "GET /search.qv?search=love&type=name&startp=1 HTTP/1.1\r\n\r\n";
-    ctx.requestLine = "GET /search.qv?search=love&type=name&startp=1";
+    RequestContext ctx = requestFor("/search.qv?search=love&type=name&startp=1");
     qvtest::settle(routeSearch(ctx));
     ASSERT_TRUE(ctx.blDoPlayList);
     startResultPlaylist({ctx.TrackArray, ctx.TrackCount});
@@ -176,9 +174,8 @@ TEST_F(ResultsPlaylistTest, ClosedQueryConnectionSkipsTheDatabaseHalf) {
 }
 
 TEST_F(ResultsPlaylistTest, BuilderKeepsTheIdsItStartedWith) {
-  RequestContext ctx;
-  ctx.requestText = "GET /search.qv?search=love&type=name&startp=1 HTTP/1.1\r\n\r\n";
-  routeSearch(ctx);
+  RequestContext ctx = requestFor("/search.qv?search=love&type=name&startp=1");
+  qvtest::settle(routeSearch(ctx));
   startResultPlaylist({ctx.TrackArray, ctx.TrackCount});
   ctx.TrackArray = {"1", "2"};
   ctx.TrackCount = 2;

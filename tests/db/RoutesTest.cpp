@@ -10,10 +10,7 @@ namespace {
 // One request through its route and the reply shaping, as the request handler runs them.
 template <typename Route>
 RequestContext answer(Route route, const QString& path) {
-  RequestContext ctx;
-  ctx.request = http::parse(("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").toUtf8(), "127.0.0.1");
-  ctx.requestText = ctx.request.text;
-  ctx.requestLine = "GET " + path;
+  RequestContext ctx = requestFor(path);
   if constexpr (std::is_void_v<decltype(route(ctx))>)
     route(ctx);
   else

@@ -27,9 +27,7 @@ class SearchMatchIdsTest : public CatalogueTest {
     ASSERT_TRUE(modMain.idb->hasSearchIndex());
   }
   static RequestContext searchPageOne(const QString& term, const QString& extra = {}) {
-    RequestContext ctx;
-    ctx.requestText = "GET /search.qv?search=" + term + "&type=name&startp=1" + extra + " HTTP/1.1\r\n\r\n";
-    ctx.requestLine = "GET /search.qv?search=" + term + "&type=name&startp=1" + extra;
+    RequestContext ctx = requestFor("/search.qv?search=" + term + "&type=name&startp=1" + extra);
     qvtest::settle(routeSearch(ctx));
     return ctx;
   }

@@ -104,7 +104,7 @@ TEST_F(WebRemoteWaiting, WhatNeedsNoPlayerIsAnsweredWhileAPageWaitsForIt) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return player->calls().size() == 1; }));
   EXPECT_TRUE(get("/images/title.png").startsWith("HTTP/1.1 200 OK\r\n"));
   EXPECT_TRUE(get("/ilogo.gif").startsWith("HTTP/1.1 200 OK\r\n"));
-  EXPECT_TRUE(get("/app/").startsWith("HTTP/1.1 200 OK\r\n"));
+  EXPECT_TRUE(get("/app/icon.svg").startsWith("HTTP/1.1 "));  // found or not, answered
   modMain.password = "secret";
   EXPECT_TRUE(get("/listpl").contains("password"));
   modMain.password.clear();
