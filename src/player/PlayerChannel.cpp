@@ -100,9 +100,10 @@ PlayerChannel::PlayerChannel() {
 
 PlayerChannel::~PlayerChannel() = default;
 
-void PlayerChannel::setTimeouts(int callMs, int probeMs, int longestPauseMs) {
+void PlayerChannel::setTimeouts(int callMs, int probeMs, int firstPauseMs, int longestPauseMs) {
   callTimeoutMs_ = callMs;
   probeIntervalMs_ = probeMs;
+  firstPauseMs_ = firstPauseMs;
   longestPauseMs_ = longestPauseMs;
   stop();
 }
@@ -200,10 +201,13 @@ std::shared_ptr<PlayerChannel::Pending> PlayerChannel::send(const QString& scrip
     QList<QByteArray> fields{script.toUtf8()};
     for (const QString& arg : args) fields << arg.toUtf8();
     p->started = true;
-    served_->call(fields, [this, p](const ServedPlayer::Result& r) {
-      using F = ServedPlayer::Failure;
-      onReply(p, {r.reply, r.failure == F::NoAnswer, r.failure != F::None && r.failure != F::Stopped, r.first});
-    });
+    served_->call(
+        fields,
+        [this, p](const ServedPlayer::Result& r) {
+          using F = ServedPlayer::Failure;
+          onReply(p, {r.reply, r.failure == F::NoAnswer, r.failure != F::None && r.failure != F::Stopped, r.first});
+        },
+        probe);
   } else {
     startNextScript();
   }
@@ -228,10 +232,10 @@ void PlayerChannel::startNextScript() {
     });
     return;
   }
-  runScriptProcess(next->script, folder_ + "/" + next->script, next->args, environment_, callTimeoutMs_,
-                   [this, next](const ScriptResult& r) {
-                     onReply(next, {r.output, r.timedOut, !r.output.has_value(), true});
-                   });
+  runScriptProcess(
+      next->script, folder_ + "/" + next->script, next->args, environment_, callTimeoutMs_,
+      [this, next](const ScriptResult& r) { onReply(next, {r.output, r.timedOut, !r.output.has_value(), true}); },
+      next->probe);
 }
 
 void PlayerChannel::onReply(const std::shared_ptr<Pending>& p, const Outcome& outcome) {
@@ -241,15 +245,20 @@ void PlayerChannel::onReply(const std::shared_ptr<Pending>& p, const Outcome& ou
   if (p->probe) probing_ = false;
   const QString text = outcome.reply ? withoutOneLineEnd(QString::fromUtf8(*outcome.reply)) : QString();
   const std::optional<Unreachable> unreachable = outcome.reply ? parseUnreachable(text) : std::nullopt;
-  // A served player is started again for the next call; one that fails call after call
-  // is not (a per-call script is a new process each time anyway).
+  // A served player that failed once is started again for the next call (a per-call
+  // script is a new process each time anyway).
   const bool failure = outcome.failed && outcome.first;
-  if (failure && (outcome.timedOut || (served_ && ++failuresInARow_ >= 2))) {
-    // A player that hangs, or fails call after call: ask again after a pause that grows.
-    pauseMs_ = pauseMs_ ? std::min(pauseMs_ * 2, longestPauseMs_) : std::min(1000, longestPauseMs_);
-    if (!outcome.timedOut)
-      Status("The player failed " + QString::number(failuresInARow_) + " calls in a row; trying again in " +
-             QString::number(pauseMs_ / 1000.0) + " seconds");
+  if (failure && outcome.timedOut) {
+    // A player that hangs: asked again soon, each probe waiting out its own limit, so
+    // that its first answer after the hang is seen at once.
+    notAnswering(displayName(), probeIntervalMs_);
+    p->answer(fromMemory(p->read ? p->key : QString()));
+  } else if (failure && served_ && ++failuresInARow_ >= 2) {
+    // A served player that fails call after call (it exits or crashes at once): started
+    // again after a pause that grows, not at every call.
+    pauseMs_ = pauseMs_ ? std::min(pauseMs_ * 2, longestPauseMs_) : std::min(firstPauseMs_, longestPauseMs_);
+    Status("The player failed " + QString::number(failuresInARow_) + " calls in a row; trying again in " +
+           QString::number(pauseMs_ / 1000.0) + " seconds");
     notAnswering(displayName(), pauseMs_);
     p->answer(fromMemory(p->read ? p->key : QString()));
   } else if (unreachable) {

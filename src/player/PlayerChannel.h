@@ -45,7 +45,9 @@ class PlayerChannel : public QObject {
   // How long after a failed probe the next one goes, while the player says its server
   // cannot be reached.
   static constexpr int kProbeIntervalMs = 500;
-  // The longest pause before a served player that keeps failing is started again.
+  // The pauses before a served player that keeps failing is started again: the first,
+  // doubled at each failure up to the longest.
+  static constexpr int kFirstPauseMs = 1'000;
   static constexpr int kLongestPauseMs = 30'000;
 
   // The channel of the chosen player, made at the first use and kept for the life of the
@@ -66,7 +68,7 @@ class PlayerChannel : public QObject {
   std::optional<QString> unavailableMessage() const;
 
   // Tests shorten the waits.
-  void setTimeouts(int callMs, int probeMs, int longestPauseMs);
+  void setTimeouts(int callMs, int probeMs, int firstPauseMs, int longestPauseMs);
 
  signals:
   // The player stopped or started answering.
@@ -112,5 +114,6 @@ class PlayerChannel : public QObject {
   QTimer probeTimer_;
   int callTimeoutMs_ = kCallTimeoutMs;
   int probeIntervalMs_ = kProbeIntervalMs;
+  int firstPauseMs_ = kFirstPauseMs;
   int longestPauseMs_ = kLongestPauseMs;
 };

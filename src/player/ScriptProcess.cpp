@@ -13,7 +13,10 @@ void scriptFailed(const QString& name, const QString& reason) {
 
 void runScriptProcess(const QString& name, const QString& program, const QStringList& arguments,
                       const QProcessEnvironment& environment, int timeoutMs,
-                      std::function<void(const ScriptResult&)> done) {
+                      std::function<void(const ScriptResult&)> done, bool quiet) {
+  const auto failed = [name, quiet](const QString& reason) {
+    if (!quiet) scriptFailed(name, reason);
+  };
   // Settles the call once, on a later turn of the loop when it fails at once, so that a
   // caller never sees its callback run inside its own call.
   auto settled = std::make_shared<bool>(false);
@@ -23,8 +26,8 @@ void runScriptProcess(const QString& name, const QString& program, const QString
     done(result);
   };
   if (!QFileInfo(program).isExecutable()) {
-    QTimer::singleShot(0, [name, program, settle] {
-      scriptFailed(name, "not found at " + program);
+    QTimer::singleShot(0, [failed, program, settle] {
+      failed("not found at " + program);
       settle({});
     });
     return;
@@ -37,20 +40,20 @@ void runScriptProcess(const QString& name, const QString& program, const QString
   process->setStandardErrorFile(QProcess::nullDevice());
   process->setStandardInputFile(QProcess::nullDevice());
   QObject::connect(limit, &QTimer::timeout, process, [=] {
-    scriptFailed(name, "no answer within " + QString::number(timeoutMs / 1000.0) + " seconds");
+    failed("no answer within " + QString::number(timeoutMs / 1000.0) + " seconds");
     settle({std::nullopt, true});
     process->kill();  // its end, reported by finished, deletes it
   });
   QObject::connect(process, &QProcess::errorOccurred, process, [=](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;  // the others end in finished
-    scriptFailed(name, "could not start (" + process->errorString() + ")");
+    failed("could not start (" + process->errorString() + ")");
     settle({});
     process->deleteLater();
   });
   QObject::connect(process, &QProcess::finished, process, [=](int, QProcess::ExitStatus exitStatus) {
     limit->stop();
     if (exitStatus == QProcess::CrashExit) {
-      if (!*settled) scriptFailed(name, QStringLiteral("crashed"));
+      if (!*settled) failed(QStringLiteral("crashed"));
       settle({});
     } else {
       settle({process->readAllStandardOutput(), false});

@@ -15,10 +15,11 @@ struct ScriptResult {
   bool timedOut = false;
 };
 
-// Starts program; done runs once, later (never inside this call).
+// Starts program; done runs once, later (never inside this call). A quiet call logs no
+// failure (a probe of a player known not to answer).
 void runScriptProcess(const QString& name, const QString& program, const QStringList& arguments,
                       const QProcessEnvironment& environment, int timeoutMs,
-                      std::function<void(const ScriptResult&)> done);
+                      std::function<void(const ScriptResult&)> done, bool quiet = false);
 
 // The log line of a script's failure: "Player script <name> failed: <reason>".
 void scriptFailed(const QString& name, const QString& reason);

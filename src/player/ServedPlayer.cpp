@@ -147,10 +147,14 @@ void ServedPlayer::whenEnded(std::function<void()> then) {
   });
 }
 
-void ServedPlayer::call(const QList<QByteArray>& fields, Done done) {
+void ServedPlayer::log(const QString& line) const {
+  if (outstanding_.empty() || !outstanding_.front().quiet) Status(line);
+}
+
+void ServedPlayer::call(const QList<QByteArray>& fields, Done done, bool quiet) {
   const QString script = fields.isEmpty() ? QString() : QString::fromUtf8(fields.first());
   const bool wasBusy = busy();
-  outstanding_.push_back({script, encodeCall(fields), std::move(done)});
+  outstanding_.push_back({script, encodeCall(fields), std::move(done), quiet});
   if (phase_ == Phase::Ending) return;  // sent once it has ended and started again
   if (phase_ == Phase::Idle) {
     startAndSend();
@@ -164,8 +168,8 @@ void ServedPlayer::call(const QList<QByteArray>& fields, Done done) {
     if (outOfTurn || got == 0) {
       if (outOfTurn) ::kill(pid_, SIGKILL);
       whenEnded([this, outOfTurn] {
-        Status(outOfTurn ? QStringLiteral("Player serve wrote out of turn; starting it again")
-                         : "Player serve " + exitReason() + "; starting it again");
+        log(outOfTurn ? QStringLiteral("Player serve wrote out of turn; starting it again")
+                      : "Player serve " + exitReason() + "; starting it again");
       });
       return;
     }
@@ -192,7 +196,7 @@ bool ServedPlayer::start() {
   ignoreBrokenPipes();
   const QString script = outstanding_.empty() ? QString() : outstanding_.front().script;
   const auto couldNotStart = [&](int error) {
-    Status("Player serve failed on " + script + ": could not start (" +
+    log("Player serve failed on " + script + ": could not start (" +
            QString::fromLocal8Bit(std::strerror(error)) + ")");
     return false;
   };
@@ -329,7 +333,7 @@ void ServedPlayer::takeReplies() {
 
 void ServedPlayer::failAll(Failure failure, const QString& reason) {
   if (outstanding_.empty()) return;
-  Status("Player serve failed on " + outstanding_.front().script + ": " + reason);
+  log("Player serve failed on " + outstanding_.front().script + ": " + reason);
   std::deque<Call> calls = std::move(outstanding_);
   outstanding_.clear();
   deadline_.stop();

@@ -45,8 +45,9 @@ class ServedPlayer : public QObject {
   bool busy() const { return !outstanding_.empty(); }
 
   // Sends one call (fields: script name, command word, arguments); done runs once, with
-  // the reply or the failure (logged once for all the calls a failure took down).
-  void call(const QList<QByteArray>& fields, Done done);
+  // the reply or the failure (logged once for all the calls a failure took down, unless
+  // the call that failed is quiet: a probe of a player known not to answer).
+  void call(const QList<QByteArray>& fields, Done done, bool quiet = false);
 
   // Stops the process: closes its input, and kills it if it has not ended within a
   // moment. Calls still waiting fail with Failure::Stopped, without a log line.
@@ -57,7 +58,10 @@ class ServedPlayer : public QObject {
     QString script;
     QByteArray frame;
     Done done;
+    bool quiet = false;
   };
+  // A log line about the calls, unless the first waiting one is quiet.
+  void log(const QString& line) const;
   enum class Phase { Idle, Running, Ending };
 
   bool running() const { return pid_ > 0; }

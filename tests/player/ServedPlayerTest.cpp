@@ -164,6 +164,41 @@ TEST_F(ServedPlayerTest, AHangingPlayerIsKilledAfterTheTimeLimitAndIsAskedAgainI
                                                 "The player builtin is answering again"}));
 }
 
+// A player that exits at every call is started again at once after its first failure,
+// then after pauses that double, one log line each; reads meanwhile are answered at once.
+TEST_F(ServedPlayerTest, APlayerThatFailsAtEveryCallIsStartedAgainAfterGrowingPauses) {
+  PlayerChannel::instance().setTimeouts(kScriptTimeoutMs, 100, 200, 800);
+  EXPECT_EQ(qvtest::said(itunes({"echo", "before"})), "before");
+  qvtest::writeFile(paths::dataFolder() + "/serve-exits", "");
+  EXPECT_EQ(qvtest::said(itunes({"show"})), "");  // the first failure: started again at the next call
+  const PlayerReply second = qvtest::settle(itunes({"show"}));
+  ASSERT_TRUE(second.unavailable);
+  const async::Task<PlayerReply> meanwhile = itunes({"show"});
+  EXPECT_TRUE(meanwhile.done());
+  EXPECT_EQ(meanwhile.result().unavailable, second.unavailable);
+  const auto pauseLine = [](int failures, const char* seconds) {
+    return "The player failed " + QString::number(failures) + " calls in a row; trying again in " + seconds +
+           " seconds";
+  };
+  ASSERT_TRUE(qvtest::waitUntil([&] { return qvtest::logMessages().contains(pauseLine(5, "0.8")); }, 10000));
+  QFile::remove(paths::dataFolder() + "/serve-exits");
+  ASSERT_TRUE(qvtest::waitUntil([] { return PlayerChannel::instance().answering(); }, 10000));
+  EXPECT_EQ(qvtest::said(itunes({"echo", "after"})), "after");
+  PlayerChannel::instance().setTimeouts(kScriptTimeoutMs, PlayerChannel::kProbeIntervalMs,
+                                        PlayerChannel::kFirstPauseMs, PlayerChannel::kLongestPauseMs);
+
+  const QStringList log = qvtest::logMessages();
+  const QStringList expectedStart = {"Player serve failed on itunes: exited with code 3",
+                                     "Player serve failed on itunes: exited with code 3", pauseLine(2, "0.2"),
+                                     pauseLine(3, "0.4"), pauseLine(4, "0.8"), pauseLine(5, "0.8")};
+  EXPECT_EQ(log.mid(0, expectedStart.size()), expectedStart);
+  EXPECT_EQ(log.last(), "The player builtin is answering again");
+  // One start of the player for the first failure, one for each pause and one for the
+  // probe that found it answering; none for the reads answered meanwhile.
+  const qsizetype starts = 1 + log.filter("calls in a row").size() + 1;
+  EXPECT_EQ(QString::fromUtf8(qvtest::readFile(callLog())).count("itunes|show"), starts);
+}
+
 TEST_F(ServedPlayerTest, ChoosingAnotherPlayerStopsTheServedOneAndTakesEffectAtTheNextCall) {
   const qint64 served = servedPid();
   const QString own = qvtest::sandboxRoot() + "/own-player";

@@ -29,7 +29,7 @@ class WebRemoteWaiting : public WebRemoteFixture {
   void TearDown() override {
     for (const char* word : {"show", "state", "volup"}) player->release("itunes", word);
     PlayerChannel::instance().setTimeouts(PlayerChannel::kCallTimeoutMs, PlayerChannel::kProbeIntervalMs,
-                                          PlayerChannel::kLongestPauseMs);
+                                          PlayerChannel::kFirstPauseMs, PlayerChannel::kLongestPauseMs);
     WebRemoteFixture::TearDown();
   }
 
@@ -117,7 +117,7 @@ TEST_F(WebRemoteWaiting, WhatNeedsNoPlayerIsAnsweredWhileAPageWaitsForIt) {
 // One request waits out the limit; the next ones are answered at once with the message,
 // the API's with 503 for a command; once the player answers again, pages show it.
 TEST_F(WebRemoteWaiting, APlayerThatHangsIsAnsweredForAtOnceUntilItAnswersAgain) {
-  PlayerChannel::instance().setTimeouts(300, 100, 300);
+  PlayerChannel::instance().setTimeouts(300, 100, 300, 300);
   player->hold("itunes", "show");
   const QByteArray first = get("/show");
   const QRegularExpression message("builtin is not answering \\(since \\d\\d:\\d\\d:\\d\\d\\)");
