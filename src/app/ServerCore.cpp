@@ -2,6 +2,7 @@
 
 #include "api/PlayerCalls.h"
 #include "app/ActivityLog.h"
+#include "app/LoopLateness.h"
 #include "app/MachineAddress.h"
 #include "app/ModMain.h"
 #include "app/PrefsStore.h"
@@ -21,6 +22,7 @@ ServerCore::ServerCore(QObject* parent) : QObject(parent) {
 }
 
 void ServerCore::open() {
+  startLatenessLog(this);
   watchdog.clearCountdown();
   Status("Reading preferences");
   GetPrefs();
