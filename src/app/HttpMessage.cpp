@@ -87,9 +87,13 @@ Request parse(const QByteArray& bytes, const QString& clientAddress) {
 }
 
 QByteArray serialize(const Response& response) {
-  QByteArray out = "HTTP/1.1 " + response.status + "\r\n";
+  QByteArray out;
+  out.reserve(512 + response.body.size());  // a page may be megabytes: copied once
+  out += "HTTP/1.1 " + response.status + "\r\n";
   for (const QByteArray& line : response.headers) out += line + "\r\n";
-  return out + "\r\n" + response.body;
+  out += "\r\n";
+  out += response.body;
+  return out;
 }
 
 }  // namespace http

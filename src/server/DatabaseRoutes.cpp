@@ -40,12 +40,7 @@ bool byGenreOff(const RequestContext& ctx) {
 }
 
 // Each field but the last, followed by "<br>".
-QString listedFields(const QString& reply) {
-  const QStringList fields = reply.split(kSeparator);
-  QString listed;
-  for (qsizetype i = 0; i + 1 < fields.size(); ++i) listed += fields[i] + "<br>";
-  return listed;
-}
+
 
 struct PagingRoute {
   QString linkStart;
@@ -110,6 +105,19 @@ void shapeSearch(RequestContext& ctx) {
 }
 
 }  // namespace
+
+// A listing of many thousand lines is copied once, not once a line.
+QString listedFields(const QString& reply) {
+  QString listed;
+  listed.reserve(reply.size() + reply.size() / 8);
+  qsizetype from = 0;
+  for (qsizetype at = reply.indexOf(kSeparator); at >= 0; at = reply.indexOf(kSeparator, from)) {
+    listed += QStringView(reply).sliced(from, at - from);
+    listed += QLatin1String("<br>");
+    from = at + kSeparator.size();
+  }
+  return listed;
+}
 
 async::Task<void> routeSearch(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("search");

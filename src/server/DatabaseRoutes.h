@@ -22,6 +22,9 @@ async::Task<QString> listPlaylistsFromDatabase();
 // "/showplaylist.qv" with the database: ctx.playlistId's tracks, the playing one marked.
 async::Task<void> showPlaylistFromDatabase(RequestContext& ctx);
 
+// Each field of a reply but the last, followed by "<br>": the lines of a listing.
+QString listedFields(const QString& reply);
+
 // After routing, for the command words search, dobrowse, browsegenre, browseartist and
 // artistbrowse: the reply as lines, and the paging links.
 void shapeDatabaseReply(RequestContext& ctx);

@@ -33,7 +33,8 @@ QString greeting(const RequestContext& ctx) {
 QString bodyText(const RequestContext& ctx) {
   QString body = greeting(ctx);
   if (ctx.commandWord != QLatin1String("nothing")) {
-    if (modMain.blPlain) body = greeting(ctx) + ctx.replyText + "<br><br>" + ctx.controlBar;
+    // (Joined in one go: the reply may be megabytes.)
+    if (modMain.blPlain) body = QStringList{greeting(ctx), ctx.replyText, "<br><br>", ctx.controlBar}.join(QString());
     if (modMain.blfancy || modMain.blSimpleHTML || modMain.blTextOnly || modMain.blXML ||
         ctx.commandWord == QLatin1String("poll"))
       body = ctx.replyText;

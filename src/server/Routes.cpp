@@ -196,11 +196,11 @@ QString playlistLinks(const QString& reply) {
 }
 
 QString playlistTrackLines(const RequestContext& ctx) {
-  const QStringList fields = ctx.replyText.split(kSep);
-  QString out;
-  for (qsizetype i = 0; i + 1 < fields.size(); ++i) out += fields[i] + "<br>";
+  const qsizetype lastField = ctx.replyText.lastIndexOf(kSep);
+  const QString name = lastField < 0 ? ctx.replyText : ctx.replyText.mid(lastField + kSep.size());
+  QString out = listedFields(ctx.replyText);
   out += "<a href=\"/playplaylist.qv?plid=" + text::percentEncode(ctx.playlistId) + "\">Play all: " +
-         text::htmlEscape(fields.last()) + "</a><br>";
+         text::htmlEscape(name) + "</a><br>";
   if (modMain.blfancy) out += "<br>";
   return out;
 }
