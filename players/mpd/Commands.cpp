@@ -127,9 +127,9 @@ class MpdPlayer : public qvplayer::PlayerBackend {
     return {transport, st.volume < 0 ? std::nullopt : std::optional<int>(st.volume), st.random, repeat};
   }
 
-  bool setVolume(int level) override {
+  std::optional<int> setVolume(int level) override {
     s.mpd().setVolume(unsigned(level));
-    return true;
+    return level;
   }
 
   int& levelBeforeMute() override { return s.memory().levelBeforeMute; }

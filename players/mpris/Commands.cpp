@@ -229,7 +229,10 @@ class MprisPlayer : public qvplayer::PlayerBackend {
     return {transport, volume, values[2].value_or(false).toBool(), repeat};
   }
 
-  bool setVolume(int level) override { return s.bus().set(kPlayerInterface, "Volume", level / 100.0); }
+  std::optional<int> setVolume(int level) override {
+    if (!s.bus().set(kPlayerInterface, "Volume", level / 100.0)) return std::nullopt;
+    return level;
+  }
 
   int& levelBeforeMute() override { return s.memory().levelBeforeMute; }
 

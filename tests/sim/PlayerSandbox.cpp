@@ -2,6 +2,10 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
 
 namespace qvtest {
 
@@ -12,6 +16,14 @@ QString simFixture(const QString& name) {
 PlayerSandbox::PlayerSandbox(const QString& library) : library_(library) {}
 
 QString PlayerSandbox::run(const QString& script, const QStringList& args) const {
+  const qvsim::Environment env{library_.toStdString(), tempDir().toStdString(), dataDir().toStdString()};
+  std::vector<std::string> words;
+  for (const QString& a : args) words.push_back(a.toStdString());
+  const std::vector<std::string_view> views(words.begin(), words.end());
+  return QString::fromStdString(qvsim::answerCall(env, nowMs_, nullptr, script.toStdString(), views));
+}
+
+QString PlayerSandbox::runProgram(const QString& script, const QStringList& args) const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   if (library_.isNull()) env.remove("QUAVERLY_LIBRARY");
   else env.insert("QUAVERLY_LIBRARY", library_);
