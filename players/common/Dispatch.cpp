@@ -166,4 +166,9 @@ std::string dispatch(PlayerBackend& player, std::string_view scriptName, const A
   return "Call this player as itunes, qvresults or plcontrol, not " + std::string(scriptName) + ".";
 }
 
+std::string failureReply(std::string_view scriptName, const Args& args, std::string_view reason) {
+  if (scriptName == "itunes" && isStructuredWord(lower(arg(args, 0)))) return messageReply(reason);
+  return std::string(reason);
+}
+
 }  // namespace qvplayer

@@ -140,6 +140,10 @@ constexpr std::pair<std::string_view, Word> kWords[] = {
 
 }  // namespace
 
+bool isStructuredWord(std::string_view word) {
+  return std::any_of(std::begin(kWords), std::end(kWords), [&](const auto& w) { return w.first == word; });
+}
+
 std::optional<std::string> structuredWord(PlayerBackend& p, const std::string& word, const Args& args) {
   const auto* found = std::find_if(std::begin(kWords), std::end(kWords), [&](const auto& w) { return w.first == word; });
   if (found == std::end(kWords)) return std::nullopt;

@@ -14,6 +14,9 @@ namespace qvplayer {
 // The most queue entries one call lists.
 inline constexpr unsigned kMaxQueuePage = 1000;
 
+// Whether word (lower case) is one of these words.
+bool isStructuredWord(std::string_view word);
+
 // The reply to word (lower case) when it is one of these words; nothing otherwise.
 // args: the command word and its arguments.
 std::optional<std::string> structuredWord(PlayerBackend& player, const std::string& word,

@@ -11,6 +11,7 @@ struct GeneratedSong {
   QString uri;  // relative to the music folder
   QString artist, title, album, genre, date;
   int seconds;
+  QString track = {}, disc = {};  // the track and disc numbers' tags
 };
 
 // The songs in MPD's database order (folders and files by name).
