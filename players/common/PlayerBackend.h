@@ -127,6 +127,8 @@ class PlayerBackend {
   // The absolute path of a file holding the track's picture; empty when it has none.
   virtual std::string art(const std::string& /*trackId*/) { throw NotOffered{}; }
   virtual Changes changes(const std::string& /*mark*/) { throw NotOffered{}; }
+  // The structured words the player can do now, by their command words.
+  virtual std::vector<std::string> capabilities() { throw NotOffered{}; }
 };
 
 }  // namespace qvplayer

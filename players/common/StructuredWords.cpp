@@ -129,16 +129,29 @@ std::string changes(PlayerBackend& p, const Args& args) {
   return out;
 }
 
+std::string capabilities(PlayerBackend& p, const Args&) {
+  std::string out;
+  appendRecord(out, "capabilities", p.capabilities());
+  return out;
+}
+
 using Word = std::string (*)(PlayerBackend&, const Args&);
 
 constexpr std::pair<std::string_view, Word> kWords[] = {
     {"queue", readQueue},    {"queueadd", addEntries},          {"queuemove", moveEntry},
     {"queuedelete", deleteEntries}, {"queueclear", clearQueue},    {"playqueue", playAt},
     {"playtrack", playTrack}, {"seek", seek},             {"art", art},
-    {"changes", changes},
+    {"changes", changes},     {"capabilities", capabilities},
 };
 
 }  // namespace
+
+std::vector<std::string> allStructuredWords() {
+  std::vector<std::string> words;
+  for (const auto& [word, answer] : kWords)
+    if (answer != capabilities) words.emplace_back(word);
+  return words;
+}
 
 bool isStructuredWord(std::string_view word) {
   return std::any_of(std::begin(kWords), std::end(kWords), [&](const auto& w) { return w.first == word; });

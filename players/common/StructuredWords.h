@@ -11,6 +11,9 @@
 
 namespace qvplayer {
 
+// Every structured word a player may have, as "capabilities" lists them.
+std::vector<std::string> allStructuredWords();
+
 // The most queue entries one call lists.
 inline constexpr unsigned kMaxQueuePage = 1000;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PlayerBackend.h"
+#include "StructuredWords.h"
 #include "Session.h"
 
 namespace qvmpd {
@@ -47,6 +48,7 @@ class MpdPlayer : public qvplayer::PlayerBackend {
   void seek(unsigned positionMs) override;
   std::string art(const std::string& trackId) override;
   qvplayer::Changes changes(const std::string& mark) override;
+  std::vector<std::string> capabilities() override { return qvplayer::allStructuredWords(); }
 
  private:
   // Play from a stop: the queue as it is, else the whole library from the start.

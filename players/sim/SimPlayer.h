@@ -5,6 +5,7 @@
 #include <string>
 
 #include "PlayerBackend.h"
+#include "StructuredWords.h"
 #include "Playlist.h"
 #include "Session.h"
 
@@ -47,6 +48,7 @@ class SimPlayer : public qvplayer::PlayerBackend {
   void seek(unsigned positionMs) override;
   std::string art(const std::string& trackId) override;
   qvplayer::Changes changes(const std::string& mark) override;
+  std::vector<std::string> capabilities() override { return qvplayer::allStructuredWords(); }
 
  private:
   // The current playlist with the clock brought up to now; nothing when none was chosen
