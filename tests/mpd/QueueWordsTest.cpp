@@ -195,6 +195,11 @@ TEST_F(QueueWordsTest, ATabAndTheSeparatorArriveIntact) {
   EXPECT_EQ(shown.mid(0, 3), (QStringList{"A%＠ B", "Tab here%＠50%", "%＠"}));
 }
 
+TEST_F(QueueWordsTest, OffersEveryStructuredWord) {
+  EXPECT_EQ(call({"capabilities"}), (Records{{"capabilities", "queue", "queueadd", "queuemove", "queuedelete",
+                                              "queueclear", "playqueue", "playtrack", "seek", "art", "changes"}}));
+}
+
 TEST_F(QueueWordsTest, AStoppedMpdIsUnreachableForEveryWord) {
   const QString prelude = trackId(kPrelude);
   mpd->stop();

@@ -253,6 +253,11 @@ TEST_F(QueueTest, ArtIsAnyTracksCoverAsAFile) {
   EXPECT_TRUE(call({"art", "audiocd-2"}).at(0).at(1).ends_with(".png"));
 }
 
+TEST_F(QueueTest, OffersEveryStructuredWord) {
+  EXPECT_EQ(call({"capabilities"}), (Records{{"capabilities", "queue", "queueadd", "queuemove", "queuedelete",
+                                              "queueclear", "playqueue", "playtrack", "seek", "art", "changes"}}));
+}
+
 TEST(SimPlayerArt, ATrackWithoutAnAlbumHasNone) {
   PlayerSandbox player(simFixture("small_library.xml"));
   EXPECT_EQ(player.run("itunes", {"art", "107"}).toStdString(), "art\t");
