@@ -1,41 +1,11 @@
 #include "db/LibraryRows.h"
 
-#include "app/ActivityLog.h"
-#include "app/ModMain.h"
-#include "db/BetterSQLiteDatabase.h"
+#include "db/RowQueries.h"
 #include "db/SearchFold.h"
 #include "db/SearchMatchIds.h"
 
 namespace db {
 namespace {
-
-// Runs sql with values bound in order and hands each row to take; nothing without a
-// query connection. A failure is logged as the page queries log theirs.
-template <typename Take>
-void eachRow(const QString& sql, const QVariantList& values, Take take) {
-  if (!modMain.idb) return;
-  sqlite::Statement statement(*modMain.idb, sql);
-  sqlite::Statement::Scope scope(statement);
-  for (int i = 0; i < values.size(); ++i) statement.bind(i + 1, values[i]);
-  while (statement.step()) take(statement.row());
-  if (!statement.ok()) Status("Error: " + modMain.idb->lastError());
-}
-
-std::optional<QString> firstText(const QString& sql, const QVariantList& values) {
-  std::optional<QString> first;
-  eachRow(sql, values, [&](const sqlite::Row& row) {
-    if (!first) first = row.text(0);
-  });
-  return first;
-}
-
-qsizetype count(const QString& sql, const QVariantList& values) {
-  return firstText(sql, values).value_or(QStringLiteral("0")).toLongLong();
-}
-
-QString limitClause(qsizetype limit, qsizetype offset) {
-  return " limit " + QString::number(limit) + " offset " + QString::number(offset);
-}
 
 QString trackColumn(SearchField field) {
   switch (field) {
@@ -55,6 +25,22 @@ bool indexed() { return modMain.idb && modMain.idb->hasSearchIndex(); }
 TrackRow searchTrack(const sqlite::Row& row) { return {row.text(2), row.text(1), row.text(0), row.text(3)}; }
 
 }  // namespace
+
+std::optional<QString> firstText(const QString& sql, const QVariantList& values) {
+  std::optional<QString> first;
+  eachRow(sql, values, [&](const sqlite::Row& row) {
+    if (!first) first = row.text(0);
+  });
+  return first;
+}
+
+qsizetype count(const QString& sql, const QVariantList& values) {
+  return firstText(sql, values).value_or(QStringLiteral("0")).toLongLong();
+}
+
+QString limitClause(qsizetype limit, qsizetype offset) {
+  return " limit " + QString::number(limit) + " offset " + QString::number(offset);
+}
 
 QVariant idValue(const QString& id) {
   bool ok = false;
@@ -80,15 +66,24 @@ std::optional<QString> playlistName(const QString& playlistId) {
   return firstText("select name from playlists where playlistid = ?", {idValue(playlistId)});
 }
 
-RowPage<TrackRow> playlistTrackRows(const QString& playlistId, qsizetype limit, qsizetype offset) {
+// In playlist order, the entries' places come from EntryOrder; a playlist that has none
+// there (the search results, which the builder adds later) keeps the order its entries
+// were added in.
+RowPage<TrackRow> playlistTrackRows(const QString& playlistId, qsizetype limit, qsizetype offset, PlaylistOrder order) {
   const QString from =
       " FROM Tracks INNER JOIN PlayListTracks ON Tracks.TrackID = PlayListTracks.TrackID WHERE "
       "PlayListTracks.PlayListID = ?";
   const QVariantList values{idValue(playlistId)};
+  QString sql = "SELECT Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album" + from + " ORDER BY Tracks.Artist, Tracks.Name";
+  if (order == PlaylistOrder::Playlist) {
+    sql = count("select count(*) from EntryOrder where PlayListID = ?", values) > 0
+              ? "select Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album from EntryOrder join Tracks on "
+                "Tracks.TrackID = EntryOrder.TrackID where EntryOrder.PlayListID = ? order by EntryOrder.Position"
+              : "SELECT Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album" + from + " ORDER BY PlayListTracks.rowid";
+  }
   RowPage<TrackRow> page;
-  eachRow("SELECT Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album" + from +
-              " ORDER BY Tracks.Artist, Tracks.Name" + limitClause(limit, offset),
-          values, [&](const sqlite::Row& row) { page.rows.append({row.text(0), row.text(1), row.text(2), row.text(3)}); });
+  eachRow(sql + limitClause(limit, offset), values,
+          [&](const sqlite::Row& row) { page.rows.append({row.text(0), row.text(1), row.text(2), row.text(3)}); });
   page.total = count("SELECT count(*)" + from, values);
   return page;
 }

@@ -3,6 +3,7 @@
 
 #include "MpdFixture.h"
 #include "app/ModMain.h"
+#include "db/AlbumRows.h"
 #include "db/DbTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -59,6 +60,35 @@ TEST_F(LibraryFileTest, TheExportHoldsEverySongAndPlaylistAndImportsWithExactCou
   EXPECT_EQ(dbtest::rows("select TrackID from PlayListTracks where PlayListID = '" + playlistId("Mix ’n’ Match") +
                          "' order by rowid"),
             (QStringList{trackId(kCoverFileUri), trackId("Mixed/morning.mp3"), trackId(kCoverFileUri)}));
+}
+
+// The order MPD keeps reaches the database: an album's by its disc and track tags, a
+// stored playlist's as MPD plays it.
+TEST_F(LibraryFileTest, AlbumsAndStoredPlaylistsKeepTheirOrder) {
+  const QString nocturne = "Ensemble Ébène/Été indien/02 Nocturne.flac";
+  mpd->command({"playlistadd", "Evening", nocturne});
+  mpd->command({"playlistadd", "Evening", kCoverFileUri});
+  mpd->command({"playlistadd", "Evening", kEmbeddedPictureUri});
+  mpd->command({"playlistadd", "Evening", nocturne});
+  modMain.itunesfile = itunes("libraryfile");
+  db_.runImport();
+  ASSERT_TRUE(modMain.loadcomplete);
+
+  const auto album = db::albumNamed("Été indien", "Ensemble Ébène");
+  ASSERT_TRUE(album.has_value());
+  EXPECT_EQ(album->trackCount, 2);
+  QStringList albumTracks;
+  for (const db::TrackRow& row : db::albumTrackRows(album->id)) albumTracks << row.title;
+  EXPECT_EQ(albumTracks, (QStringList{"Prélude à l’été", "Nocturne & Fugue"})) << "track 1, then 2: not by name";
+
+  QStringList played;
+  for (const db::TrackRow& row :
+       db::playlistTrackRows(playlistId("Evening"), 10, 0, db::PlaylistOrder::Playlist).rows)
+    played << row.id;
+  QStringList stored;
+  for (const QString& uri : mpd->storedPlaylist("Evening")) stored << trackId(uri);
+  EXPECT_EQ(played, stored);
+  EXPECT_EQ(stored.size(), 4);
 }
 
 TEST_F(LibraryFileTest, ExportIdsAreThePlayersIds) {
