@@ -41,18 +41,9 @@ const char* const kBuild[] = {
 }  // namespace
 
 std::optional<QString> buildAlbumTable(sqlite::Connection& db) {
-  if (!db.exec("savepoint albumtable")) return db.lastError();
-  for (const char* sql : kBuild) {
-    if (!db.exec(QString::fromLatin1(sql))) {
-      const QString message = db.lastError();
-      db.exec("rollback to albumtable");
-      db.exec("release albumtable");
-      db.exec("drop table if exists temp.AlbumKeys");
-      return message;
-    }
-  }
-  if (!db.exec("release albumtable")) return db.lastError();
-  return std::nullopt;
+  const std::optional<QString> failure = sqlite::execAll(db, "albumtable", kBuild);
+  if (failure) db.exec("drop table if exists temp.AlbumKeys");
+  return failure;
 }
 
 }  // namespace db

@@ -19,13 +19,6 @@ namespace {
 using Record = std::vector<std::string>;
 using Records = std::vector<Record>;
 
-const QString kPrelude = kEmbeddedPictureUri;
-const QString kNocturne = "Ensemble Ébène/Été indien/02 Nocturne.flac";
-const QString kEvensong = "Mixed/evensong.opus";
-const QString kMorning = "Mixed/morning.mp3";
-const QString kUntagged = "Mixed/untagged.ogg";
-const QString kSummer = kCoverFileUri;
-
 std::string text(const QString& s) { return s.toStdString(); }
 
 class QueueWordsTest : public MpdFixture {

@@ -1,5 +1,6 @@
 #include "PlayerSandbox.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <string>
@@ -11,6 +12,14 @@ namespace qvtest {
 
 QString simFixture(const QString& name) {
   return QStringLiteral(QV_SOURCE_DIR) + "/tests/sim/fixtures/" + name;
+}
+
+QString copyOfFixture(const QString& name, const QTemporaryDir& dir) {
+  const QString copy = dir.filePath(name);
+  QFile::remove(copy);
+  QFile::copy(simFixture(name), copy);
+  QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+  return copy;
 }
 
 PlayerSandbox::PlayerSandbox(const QString& library) : library_(library) {}

@@ -13,6 +13,8 @@ inline constexpr char kNoMatches[] = "No tracks matched the search query.";
 
 // A library file of tests/sim/fixtures.
 QString simFixture(const QString& name);
+// A copy of that file in dir, for a test that changes it.
+QString copyOfFixture(const QString& name, const QTemporaryDir& dir);
 
 class PlayerSandbox {
  public:

@@ -265,9 +265,7 @@ TEST(SimPlayerArt, ATrackWithoutAnAlbumHasNone) {
 
 TEST(SimPlayerChanges, ReportsAChangedLibraryFile) {
   QTemporaryDir dir;
-  const QString path = dir.filePath("library.xml");
-  const QByteArray original = readFile(simFixture("small_library.xml"));
-  writeFile(path, original);
+  const QString path = copyOfFixture("small_library.xml", dir);
   PlayerSandbox player(path);
   const Records first = qvplayer::parseRecords(player.run("itunes", {"changes", "x"}).toStdString());
   ASSERT_EQ(first.size(), 1u);
@@ -276,7 +274,7 @@ TEST(SimPlayerChanges, ReportsAChangedLibraryFile) {
     return qvplayer::parseRecords(player.run("itunes", {"changes", QString::fromStdString(mark)}).toStdString())[0];
   };
   EXPECT_EQ(since(first[0][1]), (std::vector<std::string>{"changes", first[0][1], "false", "false"}));
-  writeFile(path, QByteArray(original).replace("Morning Light", "Evening Shade, Longer"));
+  writeFile(path, readFile(path).replace("Morning Light", "Evening Shade, Longer"));
   const auto after = since(first[0][1]);
   EXPECT_NE(after[1], first[0][1]);
   EXPECT_EQ(after[2], "true");
