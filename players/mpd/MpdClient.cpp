@@ -13,9 +13,12 @@ namespace {
 // MPD answers at once on loopback and within seconds on a network; a read outside a call
 // of Quaverly never waits longer than this.
 constexpr unsigned kTimeoutMs = 5000;
-// Everything one call of Quaverly asks of MPD, connecting and connecting again included,
-// ends within this: well inside Quaverly's own 10 seconds.
+// An MPD that does not answer costs one call of Quaverly at most this, connecting and
+// connecting again included: well inside Quaverly's own 10 seconds.
 constexpr std::chrono::milliseconds kCallLimit{5500};
+// A long answer (a large library's export) goes on past the call's limit while MPD keeps
+// answering: each command then still waits this long for it.
+constexpr long long kLeastWaitMs = 1000;
 
 // The connection broke under a call: the caller may reconnect once and try again.
 struct LostConnection {
@@ -69,9 +72,13 @@ void MpdClient::keepNowPlaying() {
 
 void MpdClient::beginCall() { deadline_ = Clock::now() + kCallLimit; }
 
-unsigned MpdClient::remainingMs(const std::string& where) const {
+long long MpdClient::leftMs() const {
   if (!deadline_) return kTimeoutMs;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - Clock::now()).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - Clock::now()).count();
+}
+
+unsigned MpdClient::remainingMs(const std::string& where) const {
+  const long long left = leftMs();
   if (left <= 0) throw qvplayer::Unreachable(where, "Timeout");
   return unsigned(std::min<long long>(left, kTimeoutMs));
 }
@@ -120,7 +127,7 @@ template <class F>
 auto MpdClient::withConnection(F&& call) {
   if (nowPlaying_) nowPlaying_->drop();
   const bool kept = conn_ != nullptr;
-  if (kept) mpd_connection_set_timeout(conn_, remainingMs("MPD at " + address()));
+  if (kept) mpd_connection_set_timeout(conn_, unsigned(std::clamp<long long>(leftMs(), kLeastWaitMs, kTimeoutMs)));
   else conn_ = connect();
   try {
     return call(conn_);

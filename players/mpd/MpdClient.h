@@ -72,8 +72,9 @@ class MpdClient {
   // again only after MPD reports a change, or after a command of this client.
   void keepNowPlaying();
 
-  // Starts one call of Quaverly: everything it asks of MPD, connecting included, must end
-  // within kCallLimit, else qvplayer::Unreachable is thrown.
+  // Starts one call of Quaverly: connections made in it share kCallLimit, and a command
+  // waits for MPD only as long as the call has left (at least a second while MPD keeps
+  // answering a long call); else qvplayer::Unreachable is thrown.
   void beginCall();
 
   Status status();
@@ -133,7 +134,10 @@ class MpdClient {
   void runList(F&& send);
   // A new connection, logged in; throws Unreachable when MPD is not there in time.
   mpd_connection* connect() const;
-  // What is left of the call's time, at least 1 ms; throws Unreachable when nothing is.
+  // What is left of the call's time (may be 0 or less).
+  long long leftMs() const;
+  // What is left of the call's time for a new connection, at most kTimeoutMs; throws
+  // Unreachable when nothing is.
   unsigned remainingMs(const std::string& where) const;
   void disconnect();
   // Throws when the last call on the connection failed.
