@@ -13,6 +13,7 @@
 #include "app/ActivityLog.h"
 #include "app/ImportProgress.h"
 #include "app/ModMain.h"
+#include "db/AlbumTable.h"
 #include "db/ImportError.h"
 #include "db/LibraryWalk.h"
 #include "db/QueryConnection.h"
@@ -203,12 +204,16 @@ coop::Task LibraryImport::Run(std::shared_ptr<LibraryImport> self) {
       if (!step.success.isEmpty()) Status(job.withCounts(step.success));
     }
 
-    // Without the index, searches still work by reading every track: a failure here is
-    // one log line, not a failed import.
-    auto indexing = std::async(std::launch::async, [db = modMain.db] { return buildSearchIndex(*db); });
+    // Without the index, searches still work by reading every track, and without the
+    // album table only the album lists are missing: a failure here is one log line, not
+    // a failed import.
+    auto indexing = std::async(std::launch::async, [db = modMain.db] {
+      return std::pair(buildSearchIndex(*db), buildAlbumTable(*db));
+    });
     while (!settled(indexing)) co_await coop::nextTurn();
-    if (const std::optional<QString> failure = indexing.get())
-      Status("Search index not available (" + *failure + ").  Searches will read every track");
+    const auto [indexFailure, albumFailure] = indexing.get();
+    if (indexFailure) Status("Search index not available (" + *indexFailure + ").  Searches will read every track");
+    if (albumFailure) Status("Album table not available (" + *albumFailure + ")");
 
     Status(job.plan_.complete);
     modMain.db.reset();

@@ -4,23 +4,12 @@
 #include "db/BetterSQLiteDatabase.h"
 #include "db/Queries.h"
 #include "db/SQLiteQueryResultHandler.h"
+#include "db/RowQueries.h"
 #include "db/SearchFold.h"
 #include "db/SearchMatchIds.h"
 
 namespace db {
 namespace {
-
-std::optional<QString> firstText(const QString& sql, const QVariantList& values) {
-  std::optional<QString> first;
-  eachRow(sql, values, [&](const sqlite::Row& row) {
-    if (!first) first = row.text(0);
-  });
-  return first;
-}
-
-qsizetype count(const QString& sql, const QVariantList& values) {
-  return firstText(sql, values).value_or(QStringLiteral("0")).toLongLong();
-}
 
 QString trackColumn(SearchField field) {
   switch (field) {
@@ -38,6 +27,22 @@ bool indexed() { return modMain.idb && modMain.idb->hasSearchIndex(); }
 
 }  // namespace
 
+std::optional<QString> firstText(const QString& sql, const QVariantList& values) {
+  std::optional<QString> first;
+  eachRow(sql, values, [&](const sqlite::Row& row) {
+    if (!first) first = row.text(0);
+  });
+  return first;
+}
+
+qsizetype count(const QString& sql, const QVariantList& values) {
+  return firstText(sql, values).value_or(QStringLiteral("0")).toLongLong();
+}
+
+QString limitClause(qsizetype limit, qsizetype offset) {
+  return " limit " + QString::number(limit) + " offset " + QString::number(offset);
+}
+
 QVariant idValue(const QString& id) {
   bool ok = false;
   const qint64 number = id.trimmed().toLongLong(&ok);
@@ -46,10 +51,6 @@ QVariant idValue(const QString& id) {
 
 TrackRow trackRow(const sqlite::Row& row) {
   return {row.text(2), row.text(1), row.text(0), row.columnCount() > 3 ? row.text(3) : QString()};
-}
-
-QString limitClause(qsizetype limit, qsizetype offset) {
-  return " limit " + QString::number(limit) + " offset " + QString::number(offset);
 }
 
 SearchStatement plainSearch(SearchField field, const QString& foldedTerm, bool withAlbum) {
@@ -63,13 +64,25 @@ std::optional<QString> playlistName(const QString& playlistId) {
   return lastValue("SELECT playlists.name FROM playlists WHERE playlists.playlistid = ?", {idValue(playlistId)});
 }
 
-RowPage<TrackRow> playlistTrackRows(const QString& playlistId, qsizetype limit, qsizetype offset) {
+// In playlist order, the entries' places come from EntryOrder; a playlist that has none
+// there (the search results, which the builder adds later) keeps the order its entries
+// were added in.
+RowPage<TrackRow> playlistTrackRows(const QString& playlistId, qsizetype limit, qsizetype offset, PlaylistOrder order) {
   const QString from =
       " FROM Tracks INNER JOIN PlayListTracks ON Tracks.TrackID = PlayListTracks.TrackID WHERE "
       "PlayListTracks.PlayListID = ?";
+  const QVariantList values{idValue(playlistId)};
+  QString sql = "SELECT Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album" + from + " ORDER BY Tracks.Artist, Tracks.Name";
+  if (order == PlaylistOrder::Playlist) {
+    sql = count("select count(*) from EntryOrder where PlayListID = ?", values) > 0
+              ? "select Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album from EntryOrder join Tracks on "
+                "Tracks.TrackID = EntryOrder.TrackID where EntryOrder.PlayListID = ? order by EntryOrder.Position"
+              : "SELECT Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album" + from + " ORDER BY PlayListTracks.rowid";
+  }
   RowPage<TrackRow> page;
-  page.rows = playlistTracks(playlistId, PageWindow{limit, offset + 1});
-  page.total = count("SELECT count(*)" + from, {idValue(playlistId)});
+  eachRow(sql + limitClause(limit, offset), values,
+          [&](const sqlite::Row& row) { page.rows.append({row.text(0), row.text(1), row.text(2), row.text(3)}); });
+  page.total = count("SELECT count(*)" + from, values);
   return page;
 }
 

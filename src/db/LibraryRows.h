@@ -49,8 +49,11 @@ SearchStatement plainSearch(SearchField field, const QString& foldedTerm, bool w
 
 // The playlist's name, or nothing when there is no such playlist.
 std::optional<QString> playlistName(const QString& playlistId);
-// The playlist's tracks by artist and title: limit of them after offset.
-RowPage<TrackRow> playlistTrackRows(const QString& playlistId, qsizetype limit, qsizetype offset);
+enum class PlaylistOrder { ArtistAndTitle, Playlist };
+// The playlist's tracks, by artist and title or in the playlist's own order: limit of
+// them after offset.
+RowPage<TrackRow> playlistTrackRows(const QString& playlistId, qsizetype limit, qsizetype offset,
+                                    PlaylistOrder order = PlaylistOrder::ArtistAndTitle);
 // The id of the playlist "Library", in which search and browse results play.
 QString libraryPlaylistRowId();
 

@@ -16,7 +16,10 @@ struct MpdState {
   bool random = false, repeat = false, single = false;
   unsigned elapsedMs = 0;
   QString songUri;       // the current song, empty when none
+  int songPos = -1;      // its place in the queue, -1 when none
+  unsigned queueVersion = 0;
   QStringList queue;     // URIs in queue order
+  QList<unsigned> queueDurationsMs;
 };
 
 class MpdServer {

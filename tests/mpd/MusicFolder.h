@@ -11,6 +11,7 @@ struct GeneratedSong {
   QString uri;  // relative to the music folder
   QString artist, title, album, genre, date;
   int seconds;
+  QString track = {}, disc = {};  // the track and disc numbers' tags
 };
 
 // The songs in MPD's database order (folders and files by name).
@@ -19,6 +20,14 @@ const std::vector<GeneratedSong>& generatedSongs();
 // The URIs of the songs with a picture of each kind.
 inline const QString kEmbeddedPictureUri = QStringLiteral("Ensemble Ébène/Été indien/01 Prélude.flac");
 inline const QString kCoverFileUri = QStringLiteral("坂本 龍/夏/01 夏の歌.flac");
+
+// Every song's URI, by a short name.
+inline const QString kPrelude = kEmbeddedPictureUri;
+inline const QString kNocturne = QStringLiteral("Ensemble Ébène/Été indien/02 Nocturne.flac");
+inline const QString kEvensong = QStringLiteral("Mixed/evensong.opus");
+inline const QString kMorning = QStringLiteral("Mixed/morning.mp3");
+inline const QString kUntagged = QStringLiteral("Mixed/untagged.ogg");
+inline const QString kSummer = kCoverFileUri;
 
 // Copies the library into folder, generating it once per test run; false (with the
 // reason in *why) when a tool to make it is missing.

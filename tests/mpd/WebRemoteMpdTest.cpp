@@ -22,11 +22,6 @@
 namespace mpdtest {
 namespace {
 
-const QString kPrelude = kEmbeddedPictureUri;
-const QString kNocturne = "Ensemble Ébène/Été indien/02 Nocturne.flac";
-const QString kMorning = "Mixed/morning.mp3";
-const QString kSummer = kCoverFileUri;
-
 // Quaverly's scripts inherit its environment, read once; so every test's MPD listens on
 // the same port, chosen when the first test starts.
 quint16 sharedPort() {
