@@ -17,6 +17,7 @@
 #include "server/ExpectedText.h"
 #include "server/WebRemoteFixture.h"
 #include "support/LogLines.h"
+#include "player/PlayerChannel.h"
 #include "support/TestSupport.h"
 
 namespace mpdtest {
@@ -208,8 +209,12 @@ TEST_F(WebRemoteMpdTest, AStoppedMpdIsNamedOnThePageAndFailsThePoll) {
   expectMessage(get("/show"), "MPD at 127.0.0.1:" + QString::number(mpd->port()) + ": Connection refused");
   EXPECT_EQ(get("/poll"), html(QString("BAD POLL")));
   ASSERT_TRUE(mpd->start()) << mpd->error().toStdString();
+  // Asked again in the background: once it answers, calls reach MPD again.
+  ASSERT_TRUE(qvtest::waitUntil([] { return PlayerChannel::instance().answering(); }, 10000));
   get("/playpause");
   EXPECT_EQ(mpd->state().state, "play") << "the next call reaches MPD again";
+  EXPECT_TRUE(qvtest::logMessages().contains("MPD at 127.0.0.1:" + QString::number(mpd->port()) +
+                                             " is not answering: Connection refused"));
 }
 
 }  // namespace
