@@ -83,6 +83,7 @@ Request parse(const QByteArray& bytes, const QString& clientAddress) {
     r.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
   }
   r.body = bytes.mid(bodyStart);
+  r.host = r.header(u"host").value_or(QString());
   return r;
 }
 

@@ -26,6 +26,11 @@ struct Request {
   QList<Header> headers;  // in the order sent
   QByteArray body;
   QString clientAddress;
+  // The origin the client addressed: its scheme ("http", or "https" over TLS) and the
+  // host with its port as the Host header names them (empty without one). Behind a
+  // trusted reverse proxy, what the proxy says the client addressed.
+  QString scheme = QStringLiteral("http");
+  QString host;
   // The request line is "<method> <target starting with /> ...": only such a request
   // reaches a route by its path.
   bool wellFormed = false;
