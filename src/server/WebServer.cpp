@@ -21,6 +21,11 @@ void WebServer::takeSettings() {
 void WebServer::listenOnSettings() {
   takeSettings();
   TCPSocket1.Listen();
+  tellListening();
+}
+
+void WebServer::tellListening() {
+  emit listeningChanged(TCPSocket1.isListening(), TCPSocket1.Address, TCPSocket1.Port);
 }
 
 QString WebServer::listeningAddress() const {
@@ -47,6 +52,7 @@ void WebServer::bbStart_Action() {
 void WebServer::bbStop_Action() {
   TCPSocket1.Close();
   Status("Socket closed");
+  tellListening();
   ServerStatus("Stopped");
 }
 
@@ -55,6 +61,7 @@ bool WebServer::RestartServer() {
     Status("Restarting...");
     TCPSocket1.Close();
     Status("Socket closed. ");
+    tellListening();
     if (TCPSocket1.LastErrorCode() != 0)
       Status("Could not close socket.");
     else
