@@ -29,11 +29,13 @@ void ServerCore::open() {
     modMain.ipaddress = *detected;
     Status(UpdateIP() ? "IP Address updated" : "Could not update IP Address");
   }
+  if (!runOptions.address.isEmpty()) modMain.ipaddress = runOptions.address;
+  if (runOptions.port != 0) modMain.listenport = runOptions.port;
   modMain.dbLimit = modMain.blPageResults ? modMain.intResultsPerPage : 0;
   LoadImages();
   SetHTML();
   SetPrefsHTML();
-  if (modMain.autostart) {
+  if (modMain.autostart || runOptions.listen) {
     startListening();
   } else {
     server.ServerStatus("Stopped");
