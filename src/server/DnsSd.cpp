@@ -123,16 +123,19 @@ void DnsSd::clientStateChanged(AvahiClient* client, int state) {
     case AVAHI_CLIENT_FAILURE: {
       if (creating) break;  // avahi_client_new fails and says why
       const int error = avahi_client_errno(client);
+      const bool daemonStopped = error == AVAHI_ERR_DISCONNECTED;
       announced_ = false;
       published_ = {};
-      Status("DNS-SD: " + errorText(error));
       toldNoDaemon_ = true;
-      // The client is done for; a new one waits for the daemon to come back. Not from
-      // inside the client's own callback.
-      QTimer::singleShot(0, this, [this, client] {
+      Status(daemonStopped ? QStringLiteral("DNS-SD: the Avahi daemon stopped; Quaverly is announced again once one starts")
+                           : "DNS-SD: " + errorText(error));
+      emit changed();
+      // The client is done for. Not freed inside its own callback; when the daemon went
+      // away, a new one waits for it to come back.
+      QTimer::singleShot(0, this, [this, client, daemonStopped] {
         if (client_ != client) return;
         freeClient();
-        update();
+        if (daemonStopped) update();
       });
       break;
     }
