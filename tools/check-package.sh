@@ -5,22 +5,16 @@
 # fresh home, ends cleanly on SIGTERM, and the package removes cleanly. Needs root.
 #   tools/check-package.sh quaverly_<version>_<arch>.deb
 set -euo pipefail
+source "$(dirname "$0")/check-common.sh"
 deb=$(realpath "$1")
 version=$(dpkg-deb -f "$deb" Version)
 work=$(mktemp -d "${TMPDIR:-/tmp}/quaverly-package-XXXXXX")
 pid=
 cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  stop_pid "$pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pass() { echo "ok: $*"; }
-# wait_for SECONDS COMMAND...: runs the command every 0.1 s until it succeeds.
-wait_for() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do [ "$SECONDS" -lt "$deadline" ] || return 1; sleep 0.1; done
-}
 
 lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
 if grep '^E:' "$work/lintian.txt"; then fail "lintian reports errors"; fi
@@ -51,12 +45,9 @@ LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z /usr/share/man/man1/quaverly
 pass "man quaverly"
 
 # A fresh home, no display; the address and port for this run on the command line.
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-mkdir -p "$work/home" "$work/config" "$work/data" "$work/runtime"
-chmod 700 "$work/runtime"
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
-  HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime" \
-  TMPDIR="$work" quaverly --headless --listen 127.0.0.1 --port "$port" >"$work/log.txt" 2>&1 &
+port=$(free_port)
+private_home "$work"
+env "${home_env[@]}" quaverly --headless --listen 127.0.0.1 --port "$port" >"$work/log.txt" 2>&1 &
 pid=$!
 listening() { grep -q "\] Auto-Start. Listening on 127.0.0.1:$port\$" "$work/log.txt" || ! kill -0 "$pid" 2>/dev/null; }
 wait_for 60 listening || { cat "$work/log.txt" >&2; fail "no log line 'Auto-Start. Listening on 127.0.0.1:$port'"; }

@@ -7,6 +7,7 @@
 # daemon itself. Where no such namespace can be made, exits 77 (skipped) saying why.
 #   with-avahi.sh COMMAND...
 set -euo pipefail
+source "$(dirname "$0")/../../tools/check-common.sh"
 skip() { echo "SKIPPED: $*" >&2; exit 77; }
 
 if [ -z "${QV_DNSSD_NAMESPACE:-}" ]; then
@@ -23,7 +24,7 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/quaverly-dnssd-XXXXXX")
 bus_pid=
 cleanup() {
-  if [ -n "$bus_pid" ]; then kill "$bus_pid" 2>/dev/null || true; wait "$bus_pid" 2>/dev/null || true; fi
+  stop_pid "$bus_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,8 +54,7 @@ cat >"$work/bus.conf" <<CONF
 CONF
 dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile >"$work/bus.log" 2>&1 &
 bus_pid=$!
-for _ in $(seq 300); do [ -S "$work/system_bus_socket" ] && break; sleep 0.1; done
-[ -S "$work/system_bus_socket" ] || { cat "$work/bus.log" >&2; skip "the private D-Bus system bus did not start"; }
+wait_for 30 test -S "$work/system_bus_socket" || { cat "$work/bus.log" >&2; skip "the private D-Bus system bus did not start"; }
 
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system_bus_socket"
 export QV_DNSSD_ADDRESS=192.0.2.1

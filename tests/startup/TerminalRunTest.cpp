@@ -17,6 +17,7 @@
 #include "db/Sqlite.h"
 #include "server/QtPrinters.h"
 #include "support/QrDecode.h"
+#include "support/QuaverlyProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -37,13 +38,7 @@ class TerminalRun : public ::testing::Test {
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    quaverly.setProcessEnvironment(env);
-  }
-  void TearDown() override {
-    if (quaverly.state() != QProcess::NotRunning) {
-      quaverly.kill();
-      quaverly.waitForFinished(5000);
-    }
+    quaverly.setEnvironment(env);
   }
 
   // Settings of a user of the demo library, with its track database built at start.
@@ -61,42 +56,25 @@ class TerminalRun : public ::testing::Test {
     return s;
   }
 
-  void start(const QStringList& arguments) {
-    quaverly.start(QStringLiteral(QV_BUILD_DIR "/quaverly"), arguments);
-    ASSERT_TRUE(quaverly.waitForStarted(10000));
-  }
-  bool finish() {
-    return qvtest::waitUntil([&] { return quaverly.state() == QProcess::NotRunning; }, 30000);
-  }
   // Runs it to its end: its exit code, standard output and standard error.
   struct Ran {
     int code;
     QString out, err;
   };
   Ran run(const QStringList& arguments) {
-    start(arguments);
-    if (!finish()) return {-1, {}, {}};
-    return {quaverly.exitCode(), QString::fromUtf8(quaverly.readAllStandardOutput()),
-            QString::fromUtf8(quaverly.readAllStandardError())};
-  }
-  // The log's messages so far, without their time stamps.
-  QStringList messages() {
-    log += quaverly.readAllStandardOutput();
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(log).split('\n', Qt::SkipEmptyParts))
-      lines << line.mid(line.indexOf(QLatin1String("] ")) + 2);
-    return lines;
-  }
-  bool waitForLine(const QString& line) {
-    return qvtest::waitUntil([&] { return messages().contains(line) || quaverly.state() == QProcess::NotRunning; },
-                             30000) &&
-           messages().contains(line);
+    if (!quaverly.start(arguments) || !quaverly.waitForEnd()) return {-1, {}, {}};
+    QProcess& p = quaverly.process();
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
   }
   QString listening() const { return "Auto-Start. Listening on 127.0.0.1:" + QString::number(port); }
+  // The last lines of the log.
+  QStringList lastMessages(int count) {
+    const QStringList all = quaverly.messages();
+    return all.mid(all.size() - count);
+  }
 
   quint16 port = 0;
-  QProcess quaverly;
-  QByteArray log;
+  qvtest::QuaverlyProcess quaverly;
 };
 
 TEST_F(TerminalRun, TellsItsVersionAndOptions) {
@@ -165,19 +143,19 @@ TEST_P(SignalEnd, EndsCleanly) {
   // A player that Quaverly leaves behind comes to this process, unreaped, instead of to
   // init, where it would vanish unseen.
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  start({"--headless", "--listen", "127.0.0.1", "--port", QString::number(port)});
-  ASSERT_TRUE(waitForLine(listening())) << messages().join('\n').toStdString();
-  ASSERT_TRUE(waitForLine(QStringLiteral("DBLoad: Database searches are available")));
+  ASSERT_TRUE(quaverly.start({"--headless", "--listen", "127.0.0.1", "--port", QString::number(port)}));
+  ASSERT_TRUE(quaverly.waitForLine(listening())) << quaverly.messages().join('\n').toStdString();
+  ASSERT_TRUE(quaverly.waitForLine(QStringLiteral("DBLoad: Database searches are available")));
   const QByteArray page = qvtest::exchange(port, "GET /show HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 20000);
   EXPECT_TRUE(page.contains("Not playing.  Please click play/pause.")) << page.toStdString();
-  const QList<pid_t> players = childrenOf(quaverly.processId());
+  const QList<pid_t> players = childrenOf(quaverly.process().processId());
   ASSERT_EQ(players.size(), 1) << "the served player";
 
-  ::kill(pid_t(quaverly.processId()), signal);
-  ASSERT_TRUE(finish());
-  EXPECT_EQ(quaverly.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(quaverly.exitCode(), 0);
-  EXPECT_EQ(messages().mid(messages().size() - 3), QStringList({"Quitting on " + name, "Database closed", "Socket closed"}));
+  ::kill(pid_t(quaverly.process().processId()), signal);
+  ASSERT_TRUE(quaverly.waitForEnd());
+  EXPECT_EQ(quaverly.process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(quaverly.process().exitCode(), 0);
+  EXPECT_EQ(lastMessages(3), QStringList({"Quitting on " + name, "Database closed", "Socket closed"}));
   // Quaverly waited for its player's end: no process is left, not even one to reap.
   EXPECT_EQ(::kill(players[0], 0), -1);
   if (::waitpid(players[0], nullptr, WNOHANG) == players[0]) ADD_FAILURE() << "the player was left running";
@@ -206,17 +184,16 @@ TEST_F(TerminalRun, TheWindowEndsAsQuitDoesOnSigint) {
   s.autoStart = true;
   s.useDB = false;
   SetPrefs(s);
-  QProcessEnvironment env = quaverly.processEnvironment();
+  QProcessEnvironment env = quaverly.environment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  quaverly.setProcessEnvironment(env);
-  start({});
-  ASSERT_TRUE(waitForLine(listening())) << messages().join('\n').toStdString();
-  ::kill(pid_t(quaverly.processId()), SIGINT);
-  ASSERT_TRUE(finish());
-  EXPECT_EQ(quaverly.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(quaverly.exitCode(), 0);
-  EXPECT_EQ(messages().mid(messages().size() - 3),
-            QStringList({"Quitting on SIGINT", "Error closing database", "Socket closed"}));
+  quaverly.setEnvironment(env);
+  ASSERT_TRUE(quaverly.start({}));
+  ASSERT_TRUE(quaverly.waitForLine(listening())) << quaverly.messages().join('\n').toStdString();
+  ::kill(pid_t(quaverly.process().processId()), SIGINT);
+  ASSERT_TRUE(quaverly.waitForEnd());
+  EXPECT_EQ(quaverly.process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(quaverly.process().exitCode(), 0);
+  EXPECT_EQ(lastMessages(3), QStringList({"Quitting on SIGINT", "Error closing database", "Socket closed"}));
 }
 
 }  // namespace
