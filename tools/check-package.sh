@@ -6,6 +6,7 @@
 #   tools/check-package.sh quaverly_<version>_<arch>.deb
 set -euo pipefail
 source "$(dirname "$0")/check-common.sh"
+"$(dirname "$0")/prerequisites.sh" --tests  # lintian, systemd-analyze, man
 deb=$(realpath "$1")
 version=$(dpkg-deb -f "$deb" Version)
 work=$(mktemp -d "${TMPDIR:-/tmp}/quaverly-package-XXXXXX")

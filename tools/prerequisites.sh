@@ -20,7 +20,7 @@ tests=false
 if [ "${1:-}" = --tests ]; then
   tests=true
   packages+=(clang libclang-rt-14-dev chromium mpd sox flac vorbis-tools opus-tools ffmpeg dbus mpv mpv-mpris
-             avahi-daemon avahi-utils iproute2 zbar-tools lintian systemd)
+             avahi-daemon avahi-utils iproute2 zbar-tools lintian systemd man-db)
 fi
 
 missing=()

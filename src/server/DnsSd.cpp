@@ -219,7 +219,7 @@ void DnsSd::withdraw() {
 }
 
 QString DnsSd::hostName() const {
-  if (!client_ || avahi_client_get_state(client_) != AVAHI_CLIENT_S_RUNNING) return {};
+  if (!announced_ || !client_) return {};
   return QString::fromUtf8(avahi_client_get_host_name_fqdn(client_));
 }
 

@@ -34,8 +34,8 @@ class DnsSd : public QObject {
   // Withdraws the announcement at once (at quit), whatever the listener says.
   void withdraw();
 
-  // This machine's name on the local network ("box.local") while a daemon answers and
-  // DNS-SD is on; else empty.
+  // This machine's name on the local network ("box.local") while the service is
+  // announced, so that phones find it by that name; else empty.
   QString hostName() const;
   // The service's name while it is announced; else empty.
   QString announcedName() const { return announced_ ? name_ : QString(); }
