@@ -58,6 +58,8 @@ struct ModMain {
   // Which desktop player the MPRIS player drives (persisted): the part of its bus name
   // after "org.mpris.MediaPlayer2."; empty: the one playing, else the first found.
   QString mprisPlayer;
+  // Do not announce the web server on the local network over DNS-SD (persisted).
+  bool blNoDNSSD = false;
 
   // Derived and application state.
   int dbLimit = 0;

@@ -33,10 +33,12 @@ void ServerCore::open() {
     modMain.ipaddress = *detected;
     Status(UpdateIP() ? "IP Address updated" : "Could not update IP Address");
   }
+  if (!runOptions.address.isEmpty()) modMain.ipaddress = runOptions.address;
+  if (runOptions.port != 0) modMain.listenport = runOptions.port;
   LoadImages();
   SetHTML();
   SetPrefsHTML();
-  if (modMain.autostart) {
+  if (modMain.autostart || runOptions.listen) {
     startListening();
   } else {
     server.ServerStatus("Stopped");

@@ -13,6 +13,16 @@ class ServerCore : public QObject {
  public:
   explicit ServerCore(QObject* parent = nullptr);
 
+  // What the command line sets for this run only, over the preferences: the address
+  // and the port to listen on (empty and 0 keep the settings), and listening at
+  // start-up whatever the automatic start says.
+  struct RunOptions {
+    QString address;
+    int port = 0;
+    bool listen = false;
+  };
+  RunOptions runOptions;
+
   // The start-up sequence, run once when the server window opens.
   void open();
   // Closes the database and the listening socket, logs "Socket closed".

@@ -19,6 +19,11 @@ void WebServer::takeSettings() {
 void WebServer::listenOnSettings() {
   takeSettings();
   TCPSocket1.Listen();
+  tellListening();
+}
+
+void WebServer::tellListening() {
+  emit listeningChanged(TCPSocket1.isListening(), TCPSocket1.Address, TCPSocket1.Port);
 }
 
 QString WebServer::listeningAddress() const {
@@ -45,6 +50,7 @@ void WebServer::bbStart_Action() {
 void WebServer::bbStop_Action() {
   TCPSocket1.Close();
   Status("Socket closed");
+  tellListening();
   ServerStatus("Stopped");
 }
 
@@ -53,6 +59,7 @@ bool WebServer::RestartServer() {
     Status("Restarting...");
     TCPSocket1.Close();
     Status("Socket closed. ");
+    tellListening();
     if (TCPSocket1.LastErrorCode() != 0)
       Status("Could not close socket.");
     else

@@ -42,8 +42,11 @@ class WebServer : public QObject {
 
  signals:
   void stateShown();
+  // After each listen and close here: whether the socket listens now, and where.
+  void listeningChanged(bool listening, const QString& address, quint16 port);
 
  private:
+  void tellListening();
   void TCPSocket1_Connected();
   bool TCPSocket1_SendProgress(qint64 bytesSent, qint64 bytesLeft);
   void TCPSocket1_Error(int code);

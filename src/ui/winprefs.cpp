@@ -285,10 +285,16 @@ QWidget* winprefs::buildOtherPage() {
   browseGroup_->addButton(rbBrowseGenre);
   browseGroup_->addButton(rbBrowseArtist);
 
+  cbNoDNSSD = checkBox("cbNoDNSSD", QStringLiteral("Don't announce Quaverly on the local network (DNS-SD)"));
+  cbNoDNSSD->setToolTip(QStringLiteral("Phones and computers on the network find Quaverly by its name"));
+
   QVBoxLayout* column = pageColumn(page);
   column->addWidget(groupLabel(QStringLiteral("Browse Mode:")));
   column->addWidget(rbBrowseGenre);
   column->addWidget(rbBrowseArtist);
+  column->addSpacing(8);
+  column->addWidget(groupLabel(QStringLiteral("Local network:")));
+  column->addWidget(cbNoDNSSD);
   column->addStretch();
   return page;
 }
@@ -366,7 +372,7 @@ std::vector<winprefs::Binding> winprefs::bindings() const {
           {"HideQV", cbHideQV},          {"Polling", cbPolling},        {"UseDB", cbUseDB},
           {"AutoLoadDB", cbAutoLoadDB},  {"AutoLoadPL", cbAutoLoadPL},  {"PageResults", cbPageResults},
           {"ResultsPerPage", cbPages},   {"NoQVSR", cbNoQVSR},         {"MPDHost", efMPDHost},
-          {"MPDPort", efMPDPort},        {"MPDPassword", efMPDPassword}};
+          {"MPDPort", efMPDPort},        {"MPDPassword", efMPDPassword}, {"NoDNSSD", cbNoDNSSD}};
 }
 
 void winprefs::Open() {
@@ -429,6 +435,7 @@ void winprefs::bbSave_Action() {
 
   modMain.PrefsVisible = false;
   closeDialog();
+  emit saved();
   if (restartNeeded) showMessage(parentWidget(), QLatin1String(kRestartMessage));
 }
 
