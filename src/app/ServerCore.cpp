@@ -68,7 +68,6 @@ void ServerCore::startListening() {
 }
 
 void ServerCore::shutDown() {
-  stopServedPlayer();
   DBClose();
   server.TCPSocket1.Close();
   Status("Socket closed");

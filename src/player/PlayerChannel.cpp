@@ -108,7 +108,7 @@ void PlayerChannel::setTimeouts(int callMs, int probeMs, int firstPauseMs, int l
   stop();
 }
 
-void PlayerChannel::stop() {
+async::Task<void> PlayerChannel::stop() {
   probeTimer_.stop();
   probing_ = false;
   std::unique_ptr<ServedPlayer> served = std::move(served_);
@@ -122,9 +122,11 @@ void PlayerChannel::stop() {
   const bool wasAnswering = answering();
   since_ = QDateTime();
   // Their own callbacks find nothing in flight any more: they are answered here.
+  const async::Task<void> ended = served ? served->stop() : async::ready();
   served.reset();
   for (const auto& p : waiting) p->answer({});
   if (!wasAnswering) emit answeringChanged(true);
+  return ended;
 }
 
 QString PlayerChannel::displayName() const {

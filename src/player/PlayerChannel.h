@@ -60,8 +60,8 @@ class PlayerChannel : public QObject {
   async::Task<QList<PlayerReply>> callEach(const QString& script, const QList<QStringList>& calls);
 
   // Stops the served player, if one runs; calls still waiting get empty replies. The
-  // next call starts it again.
-  void stop();
+  // next call starts it again. The task finishes once its process has ended.
+  async::Task<void> stop();
 
   // Whether calls reach the player now, and since when they do not.
   bool answering() const { return !since_.isValid(); }

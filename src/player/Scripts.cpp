@@ -25,7 +25,7 @@ async::Task<QList<PlayerReply>> runScriptEach(const QString& name, const QList<Q
   return PlayerChannel::instance().callEach(name, all);
 }
 
-void stopServedPlayer() { PlayerChannel::instance().stop(); }
+async::Task<void> stopServedPlayer() { return PlayerChannel::instance().stop(); }
 
 async::Task<PlayerReply> itunes(const QVariantList& args) { return runScript(QStringLiteral("itunes"), args); }
 

@@ -21,8 +21,9 @@ async::Task<PlayerReply> runScript(const QString& name, const QVariantList& args
 // all at once and answers them one after the other.
 async::Task<QList<PlayerReply>> runScriptEach(const QString& name, const QList<QVariantList>& calls);
 
-// Stops the served player, if one runs; the next call starts one again.
-void stopServedPlayer();
+// Stops the served player, if one runs; the next call starts one again. The task
+// finishes once its process has ended.
+async::Task<void> stopServedPlayer();
 
 // Playback, now playing, playlists and search.
 async::Task<PlayerReply> itunes(const QVariantList& args);

@@ -98,19 +98,23 @@ ServedPlayer::ServedPlayer(QString program, QProcessEnvironment environment, int
 
 ServedPlayer::~ServedPlayer() { stop(); }
 
-void ServedPlayer::stop() {
+async::Task<void> ServedPlayer::stop() {
   std::deque<Call> calls = std::move(outstanding_);
   outstanding_.clear();
   deadline_.stop();
   ++generation_;  // an end already awaited reports to no one
+  async::Resolver<void> ended;
   if (running() && phase_ == Phase::Running) {
     closeFd(toPlayer_);  // a player ends when its input closes
-    new ProcessEnd(pid_, std::exchange(fromPlayer_, -1), nullptr);
+    new ProcessEnd(pid_, std::exchange(fromPlayer_, -1), [ended](int) { ended.finish(); });
+  } else {
+    ended.finish();  // (an end already awaited has been killed or is ending by itself)
   }
   closePipes();
   pid_ = -1;
   phase_ = Phase::Idle;
   for (Call& c : calls) c.done({std::nullopt, Failure::Stopped});
+  return ended.task();
 }
 
 void ServedPlayer::closePipes() {

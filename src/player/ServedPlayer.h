@@ -22,6 +22,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/Async.h"
+
 class QSocketNotifier;
 
 class ServedPlayer : public QObject {
@@ -50,8 +52,9 @@ class ServedPlayer : public QObject {
   void call(const QList<QByteArray>& fields, Done done, bool quiet = false);
 
   // Stops the process: closes its input, and kills it if it has not ended within a
-  // moment. Calls still waiting fail with Failure::Stopped, without a log line.
-  void stop();
+  // moment. Calls still waiting fail with Failure::Stopped, without a log line. The task
+  // finishes once the process has ended (at once when none ran).
+  async::Task<void> stop();
 
  private:
   struct Call {

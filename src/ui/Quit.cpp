@@ -11,10 +11,10 @@
 #include "player/Scripts.h"
 #include "server/DnsSd.h"
 
-void quitServer(ServerCore& core, DnsSd& dnssd) {
+async::Task<void> quitServer(ServerCore& core, DnsSd& dnssd) {
   core.shutDown();
   dnssd.withdraw();
-  stopServedPlayer();
+  return stopServedPlayer();
 }
 
 namespace {

@@ -4,13 +4,16 @@
 #include <QObject>
 #include <QString>
 
+#include "app/Async.h"
+
 class DnsSd;
 class QSocketNotifier;
 class ServerCore;
 
 // Closes the database and the listening socket ("Socket closed"), withdraws the DNS-SD
-// announcement and stops the served player. The caller then quits the event loop.
-void quitServer(ServerCore& core, DnsSd& dnssd);
+// announcement and stops the served player. The caller quits the event loop once the
+// task has finished: the player has ended then, and nothing is left behind.
+async::Task<void> quitServer(ServerCore& core, DnsSd& dnssd);
 
 // Turns SIGTERM and SIGINT into a signal on the event loop. The handler only writes the
 // signal's number into a pipe that a socket notifier reads: nothing else may run inside a

@@ -24,8 +24,7 @@ int runHeadless(const ServerCore::RunOptions& options) {
   QuitSignals quitSignals;
   QObject::connect(&quitSignals, &QuitSignals::received, &core, [&](const QString& name) {
     Status("Quitting on " + name);
-    quitServer(core, dnssd);
-    QCoreApplication::quit();
+    quitServer(core, dnssd).then([] { QCoreApplication::quit(); });
   });
   // Start-up runs on the event loop, as it does when the server window first shows.
   QTimer::singleShot(0, &core, [&] { core.open(); });

@@ -197,9 +197,8 @@ void Window1::showImportProgress(qint64 done, qint64 total) {
 }
 
 void Window1::bbQuit_Action() {
-  quitServer(core_, dnssd_);
   appQuitting_ = true;
-  QCoreApplication::quit();
+  quitServer(core_, dnssd_).then([] { QCoreApplication::quit(); });
 }
 
 void Window1::bbSettings_Action() {
