@@ -4,13 +4,27 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+// Lines carry what clients sent (a Host header, a search term): a control character
+// there could move the cursor or rewrite the terminal that follows the log.
+QString withoutControls(const QString& message) {
+  QString out;
+  out.reserve(message.size());
+  for (const QChar c : message)
+    if (c.category() != QChar::Other_Control) out += c;
+  return out;
+}
+
+}  // namespace
+
 void ActivityLog::Status(const QString& message) {
   statusDate = QDateTime::currentMSecsSinceEpoch();
   if (lines_.size() >= kMaxLines || numevents >= kMaxLines) {
     if (lines_.size() > kMaxLines - 1) lines_.removeAt(kMaxLines - 1);
     numevents = 0;
   }
-  const QString line = logStamp(statusDate) + message.trimmed();
+  const QString line = logStamp(statusDate) + withoutControls(message).trimmed();
   lines_.prepend(line);
   ++numevents;
   ++linesLogged_;

@@ -15,7 +15,8 @@ class ActivityLog : public QObject {
 
   using QObject::QObject;
 
-  // Appends one line: the message trimmed, behind a time stamp.
+  // Appends one line: the message without control characters, trimmed, behind a time
+  // stamp.
   void Status(const QString& message);
 
   // The lines, newest first.

@@ -17,6 +17,7 @@
 #include "server/RequestContext.h"
 #include "server/ResponseAssembly.h"
 #include "server/Routes.h"
+#include "server/ShownRequest.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ async::Task<void> RequestHandler::serve(ListeningSocket::Exchange exchange) {
   try {
     ctx.request = http::parse(exchange.request(), exchange.remoteAddress());
     const Answer answer = co_await handle(ctx);
-    if (answer.routed && self) emit self->requestRouted(ctx.requestText);
+    if (answer.routed && self) emit self->requestRouted(shownRequest(ctx.request));
     exchange.respond(answer.bytes, answer.how);
   } catch (const std::exception&) {
     Status("Quaverly Server: Exception!  Please restart");
@@ -102,7 +103,7 @@ async::Task<RequestHandler::Answer> RequestHandler::handle(RequestContext& ctx) 
   }
   if (std::optional<http::Response> app = appfiles::respond(request)) co_return Answer{http::serialize(*app), {}};
   if (forApi) {
-    emit requestRouted(ctx.requestText);
+    emit requestRouted(shownRequest(request));
     const http::Response answered = co_await api::answer(request, *this);
     co_return Answer{http::serialize(answered), {}};
   }

@@ -27,7 +27,8 @@ class RequestHandler : public QObject, private api::Gate {
   LoginThrottle& loginThrottle() { return throttle_; }
 
  signals:
-  // The text of each routed request, for the server window's request field.
+  // The text of each routed request, its secrets hidden, for the server window's
+  // request field.
   void requestRouted(const QString& requestText);
 
  private:
