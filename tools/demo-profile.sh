@@ -6,6 +6,8 @@
 #   tools/demo-profile.sh ROOT PORT
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The preferences hold the password: the profile is for its owner alone.
+umask 077
 root="$1"
 port="$2"
 mkdir -p "$root/config/Quaverly" "$root/data" "$root/runtime" "$root/home"
@@ -66,4 +68,5 @@ cat > "$root/config/Quaverly/Quaverly.plist" <<PLIST
 </dict>
 </plist>
 PLIST
+chmod 600 "$root/config/Quaverly/Quaverly.plist"  # a file written before keeps its mode
 rm -f "$root/config/Quaverly/Lanternfold.plist"

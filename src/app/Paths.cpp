@@ -16,10 +16,9 @@ QString ensured(const QString& folder) {
   return folder;
 }
 
-QString xdgFolder(const char* var, const QString& fallbackUnderHome) {
+QString xdgBase(const char* var, const QString& fallbackUnderHome) {
   const QString value = qEnvironmentVariable(var);
-  const QString base = value.isEmpty() ? QDir::homePath() + "/" + fallbackUnderHome : value;
-  return ensured(base + "/Quaverly");
+  return value.isEmpty() ? QDir::homePath() + "/" + fallbackUnderHome : value;
 }
 
 // A folder only we can enter, so that no other local user can plant a file or a link.
@@ -44,7 +43,7 @@ QString& resourcesOverride() {
 
 }  // namespace
 
-QString preferencesFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
+QString preferencesFolder() { return ensured(xdgBase("XDG_CONFIG_HOME", ".config") + "/Quaverly"); }
 
 QString homeFolder() { return QDir::homePath(); }
 
@@ -52,7 +51,13 @@ QString defaultLibraryPath() {
   return QDir::cleanPath(homeFolder() + "/Music/iTunes/iTunes Music Library.xml");
 }
 
-QString dataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
+QString dataFolder() {
+  // It holds the track database and the login sessions: ours alone, like the art folder.
+  const QString base = ensured(xdgBase("XDG_DATA_HOME", ".local/share"));
+  const QString folder = base + "/Quaverly";
+  privateFolder(folder);
+  return folder;
+}
 
 QString dataFile(const QString& name) { return dataFolder() + "/" + name; }
 

@@ -1,7 +1,11 @@
 #include "db/Sqlite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QFile>
 #include <utility>
 
 namespace sqlite {
@@ -16,7 +20,25 @@ QString Row::text(int column) const {
   return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
 }
 
+namespace {
+
+// A database file is for its owner alone: made so before SQLite first writes to it, and
+// tightened when an older one is looser. SQLite gives its journals the file's mode.
+void keepPrivate(const QString& path, bool create) {
+  const QByteArray name = QFile::encodeName(path);
+  if (create) {
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
+  struct stat st {};
+  if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+    ::chmod(name.constData(), st.st_mode & 0700);
+}
+
+}  // namespace
+
 Connection::Connection(const QString& path, bool create) {
+  keepPrivate(path, create);
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle_, flags, nullptr);
   if (rc != SQLITE_OK) {

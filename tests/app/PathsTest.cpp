@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <sys/stat.h>
 
 #include "app/Paths.h"
@@ -66,6 +67,34 @@ TEST_F(PathsTest, AlbumArtIsOnlyARegularFileInTheArtFolder) {
   qvtest::writeFile(runtime_ + "/secret", "secret");
   ASSERT_TRUE(QFile::link(runtime_ + "/secret", folder() + "/wbfittemp.jpg"));
   EXPECT_FALSE(paths::albumArtFile("wbfittemp.jpg"));
+}
+
+// It holds the track database and the login sessions.
+TEST_F(PathsTest, TheDataFolderIsForUsAloneAndTightenedWhenLoose) {
+  const QString data = paths::dataFolder();
+  EXPECT_EQ(modeOf(data), 0700u);
+  ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+  EXPECT_EQ(paths::dataFolder(), data);
+  EXPECT_EQ(modeOf(data), 0700u);
+  ASSERT_TRUE(QDir(data).removeRecursively());
+  EXPECT_EQ(paths::dataFolder(), data);
+  EXPECT_EQ(modeOf(data), 0700u);
+}
+
+// The demo's preferences hold a password setting: its owner's alone, also when an older
+// run left a looser file.
+TEST_F(PathsTest, TheDemoProfileIsForItsOwnerAlone) {
+  const QString root = runtime_ + "/demo";
+  const QString prefs = root + "/config/Quaverly/Quaverly.plist";
+  qvtest::writeFile(prefs, "older");
+  ASSERT_EQ(::chmod(QFile::encodeName(prefs).constData(), 0644), 0);
+  QProcess script;
+  script.start(QStringLiteral(QV_SOURCE_DIR "/tools/demo-profile.sh"), {root, "8080"});
+  ASSERT_TRUE(script.waitForFinished(30000));
+  ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().constData();
+  EXPECT_TRUE(qvtest::readFile(prefs).contains("<integer>8080</integer>"));
+  EXPECT_EQ(modeOf(prefs), 0600u);
+  EXPECT_EQ(modeOf(root + "/data"), 0700u);
 }
 
 TEST_F(PathsTest, TheDataFolderIsMadeAgainWhenRemoved) {
