@@ -12,8 +12,8 @@ QString preferencesFolder();
 QString homeFolder();
 // ~/Music/iTunes/iTunes Music Library.xml, whether or not it exists.
 QString defaultLibraryPath();
-// $XDG_DATA_HOME/Quaverly (default ~/.local/share/Quaverly), created when missing; bare
-// file names such as "Quaverly.sdb" resolve here.
+// $XDG_DATA_HOME/Quaverly (default ~/.local/share/Quaverly), created when missing, mode
+// 0700 when it is ours; bare file names such as "Quaverly.sdb" resolve here.
 QString dataFolder();
 QString dataFile(const QString& name);
 // A private folder for the album art: $XDG_RUNTIME_DIR/Quaverly, else quaverly-<uid> in
