@@ -18,6 +18,7 @@ std::variant<SearchTerms, ApiResponse> readSearchTerms(const std::optional<QStri
   SearchTerms terms;
   terms.q = q.value_or(QString()).trimmed();
   if (terms.q.isEmpty()) return error(400, QStringLiteral("Empty search term."));
+  if (terms.q.size() > db::kMaxSearchTermLength) return error(400, QString::fromLatin1(db::kSearchTermTooLong));
   if (type) terms.type = *type;
   if (!QStringList{"all", "song", "artist", "album", "genre"}.contains(terms.type))
     return error(400, QStringLiteral("type must be \"all\", \"song\", \"artist\", \"album\" or \"genre\"."));

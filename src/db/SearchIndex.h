@@ -16,6 +16,11 @@ namespace db {
 // The field a search looks in.
 enum class SearchField { Name, Artist, Album, Genre };
 
+// The longest search term taken, in characters. Matching costs grow with the term: one of
+// 60 KB held the loop for a second. A longer one is refused with kSearchTermTooLong.
+inline constexpr qsizetype kMaxSearchTermLength = 256;
+inline constexpr char kSearchTermTooLong[] = "The search term is too long: at most 256 characters.";
+
 // Builds (or rebuilds) the search index from the Tracks table in one transaction.
 // Returns why it could not, leaving no partial index behind; nothing when it is built.
 std::optional<QString> buildSearchIndex(sqlite::Connection& db);

@@ -8,6 +8,7 @@
 #include "app/ModMain.h"
 #include "app/TextCodec.h"
 #include "db/Queries.h"
+#include "db/SearchIndex.h"
 #include "pages/DatabaseLists.h"
 #include "server/QsParms.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 const QString kSeparator = QStringLiteral("%@");
 const QString kEmptySearch = QStringLiteral("Empty search term.");
+const QString kTooLong = QString::fromLatin1(db::kSearchTermTooLong);
 
 // The number a start page text begins with (0 when it begins with none).
 double leadingNumber(const QString& text) {
@@ -86,7 +88,7 @@ QString pagingLinks(const RequestContext& ctx) {
 
 void shapeSearch(RequestContext& ctx) {
   const QString reply = ctx.replyText;
-  if (reply == QLatin1String(pages::kNoTracksMatched) || reply == kEmptySearch) {
+  if (reply == QLatin1String(pages::kNoTracksMatched) || reply == kEmptySearch || reply == kTooLong) {
     // A message, not a listing: its text is no playlist id and there is nothing to page.
     ctx.replyText += "<br>";
     return;
@@ -125,8 +127,8 @@ async::Task<void> routeSearch(RequestContext& ctx) {
   takeParameter(parms, "startp", ctx.startPage);
   takeParameter(parms, "type", ctx.searchField);
   takeParameter(parms, "search", ctx.searchTerm);
-  if (ctx.searchTerm.isEmpty()) {
-    ctx.replyText = kEmptySearch;
+  if (ctx.searchTerm.isEmpty() || ctx.searchTerm.size() > db::kMaxSearchTermLength) {
+    ctx.replyText = ctx.searchTerm.isEmpty() ? kEmptySearch : kTooLong;
     co_return;
   }
   ctx.dbStartRecord = 0;

@@ -41,6 +41,13 @@ TEST_P(ApiError, AnswersStatusAndMessage) {
   EXPECT_EQ(playerSays("state"), "stopped%@50%@false%@off%@false%@");
 }
 
+// Longer search terms than 256 characters cost the loop in proportion to their length.
+const std::string kTerm257 = std::string(257, 'r');
+const std::string kSearch257 = "/api/v1/search?q=" + kTerm257;
+const std::string kSearch60KB = "/api/v1/search?q=" + std::string(60000, 'r');
+const std::string kPlayResults60KB = R"({"q": ")" + std::string(60000, 'r') + R"("})";
+const char kTooLong[] = "The search term is too long: at most 256 characters.";
+
 const ErrorCase kErrors[] = {
     {"UnknownCall", "GET", "/api/v1/nothing", "", "", 404, "No such call.", ""},
     {"PathMatchedExactly", "GET", "/api/v1/states", "", "", 404, "No such call.", ""},
@@ -89,6 +96,9 @@ const ErrorCase kErrors[] = {
      "type must be \"all\", \"song\", \"artist\", \"album\" or \"genre\".", ""},
     {"SearchWithoutTerm", "GET", "/api/v1/search", "", "", 400, "Empty search term.", ""},
     {"SearchEmptyTerm", "GET", "/api/v1/search?q=", "", "", 400, "Empty search term.", ""},
+    {"SearchTermOf257Characters", "GET", kSearch257.c_str(), "", "", 400, kTooLong, ""},
+    {"SearchTermOf60KB", "GET", kSearch60KB.c_str(), "", "", 400, kTooLong, ""},
+    {"PlayResultsTermOf60KB", "POST", "/api/v1/playresults", kJson, kPlayResults60KB.c_str(), 400, kTooLong, ""},
     {"SearchBadType", "GET", "/api/v1/search?q=rain&type=year", "", "", 400,
      "type must be \"all\", \"song\", \"artist\", \"album\" or \"genre\".", ""},
     {"SearchPageZero", "GET", "/api/v1/search?q=rain&page=0", "", "", 400, "page must be a whole number from 1.", ""},

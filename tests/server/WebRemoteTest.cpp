@@ -39,7 +39,7 @@ struct RouteCase {
   QString text;
 };
 
-void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.target; }
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << std::string(c.target).substr(0, 120); }
 
 QString nowPlayingTable(const QString& reply) {
   return expected::normalTable(reply.split("%@"), " ", "&nbsp;");
@@ -49,8 +49,15 @@ const QString kShow = QStringLiteral("itunes|show|x|x|itunes");
 const QString kListing1 = QStringLiteral(R"(<a href="/playsong.qv?plid=99&tid=5">Ana - One</a>)");
 const QString kListing2 = QStringLiteral(R"(<a href="/playsong.qv?plid=99&tid=6">Ana - Two</a>)");
 
+// A search term's length is capped: a longer term costs the loop in proportion.
+std::string searchFor(qsizetype length) {
+  return "/search.qv?search=" + std::string(size_t(length), 'a') + "&type=name&startp=1";
+}
+
 std::vector<RouteCase> routeCases() {
   const QByteArray listing = (kListing1 + "%@" + kListing2 + "%@").toUtf8();
+  static const std::string longest = searchFor(256), tooLong = searchFor(257), kilobytes60 = searchFor(60000);
+  const QString tooLongMessage = QStringLiteral("The search term is too long: at most 256 characters.<br>");
   return {
       {"Preferences", "/preferences/", {}, {}, Shape::Preferences, {}},
       {"Show", "/show", {{"itunes", "show", kShowReply}}, {kShow}, Shape::NowPlaying, kShowReply},
@@ -102,6 +109,14 @@ std::vector<RouteCase> routeCases() {
        "No tracks matched the search query.<br>"},
       {"SearchWithEmptyTermShowsOnlyTheMessage", "/search.qv?search=&type=name&startp=1", {}, {}, Shape::Reply,
        "Empty search term.<br>"},
+      {"SearchTermOf256Characters",
+       longest.c_str(),
+       {{"itunes", "search", listing + "99"}},
+       {"itunes|search|" + QString(256, 'a') + "|name|createpl"},
+       Shape::Reply,
+       kListing1 + "<br>" + kListing2 + "<br>" + R"(<a href="/playplaylist.qv?plid=99">Play all</a><br>)"},
+      {"SearchTermOf257CharactersIsRefused", tooLong.c_str(), {}, {}, Shape::Reply, tooLongMessage},
+      {"SearchTermOf60KBIsRefused", kilobytes60.c_str(), {}, {}, Shape::Reply, tooLongMessage},
       {"PlayPause", "/playpause", {{"itunes", "show", kShowReply}}, {"itunes|playpause|x|x|itunes", kShow},
        Shape::NowPlaying, kShowReply},
       {"PlayPlaylist", "/playplaylist.qv?plid=7", {{"itunes", "playplaylist", kOtherReply}},
