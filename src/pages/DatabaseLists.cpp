@@ -8,7 +8,9 @@ namespace {
 const QString kSeparator = QStringLiteral("%@");
 
 QString param(const QString& value) { return text::percentEncode(value); }
-QString shown(const QString& value) { return text::htmlEscape(value); }
+// A value holding the separator would split its item in two: its "%" is written as a
+// reference, which shows the same.
+QString shown(const QString& value) { return text::htmlEscape(value).replace(kSeparator, QLatin1String("&#37;@")); }
 
 QString artistAndTitle(const db::TrackRow& track) { return shown(track.artist) + " - " + shown(track.title); }
 
@@ -41,7 +43,7 @@ QString playlistTrackItems(const db::PlaylistPage& page, const QString& playlist
     items += "<a" + vClass + " href=\"/playsong.qv?plid=" + param(playlistId) + "&tid=" + param(track.id) + "\">" +
              artistAndTitle(track) + "</a>" + kSeparator;
   }
-  return items + kSeparator + page.name;
+  return items + kSeparator;
 }
 
 QString searchItems(const db::SearchPage& page) {

@@ -1,7 +1,8 @@
 #pragma once
 // The database pages' rows as result items: the text of each row, followed by "%@",
 // with the trailer the page's shaping reads last. Every value is escaped once here:
-// percent-encoded inside a link's query string, HTML-escaped in its text.
+// percent-encoded inside a link's query string, HTML-escaped in its text (where a "%@"
+// of its own is written "&#37;@", so that it splits nothing).
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +16,8 @@ inline constexpr char kNoTracksMatched[] = "No tracks matched the search query."
 // front): id + "&startp=1"\>" + name.
 QString playlistItems(const QList<db::PlaylistRow>& playlists);
 // "/showplaylist.qv": each track as a link that plays it in the playlist, the current
-// track marked " class="hilite""; the trailer is the playlist's name, unescaped.
+// track marked " class="hilite""; an empty trailer (the page shows the playlist's name,
+// page.name, apart: a name may hold anything).
 QString playlistTrackItems(const db::PlaylistPage& page, const QString& playlistId, const QString& currentTrackId);
 // "/search.qv": the rows shown, as links that play them in the library playlist (an
 // album search adds the album in square brackets); the trailer is that playlist's id.

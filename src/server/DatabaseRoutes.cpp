@@ -10,6 +10,7 @@
 #include "db/Queries.h"
 #include "db/SearchIndex.h"
 #include "pages/DatabaseLists.h"
+#include "pages/PlayerLines.h"
 #include "server/QsParms.h"
 
 namespace {
@@ -40,9 +41,6 @@ QString pageText(double page) { return QString::number(page, 'g', 15); }
 bool byGenreOff(const RequestContext& ctx) {
   return ctx.byGenre.compare("false", Qt::CaseInsensitive) == 0;
 }
-
-// Each field but the last, followed by "<br>".
-
 
 struct PagingRoute {
   QString linkStart;
@@ -93,7 +91,7 @@ void shapeSearch(RequestContext& ctx) {
     ctx.replyText += "<br>";
     return;
   }
-  ctx.replyText = listedFields(reply);
+  ctx.replyText = listedFields(reply, !modMain.loadcomplete);
   if (modMain.loadcomplete) {
     if (!modMain.blNoQVSR) ctx.replyText += "<a href=\"/playresults\">Play all</a><br>";
     ctx.pagingLinks = pagingLinks(ctx);
@@ -109,12 +107,16 @@ void shapeSearch(RequestContext& ctx) {
 }  // namespace
 
 // A listing of many thousand lines is copied once, not once a line.
-QString listedFields(const QString& reply) {
+QString listedFields(const QString& reply, bool fromPlayer) {
   QString listed;
   listed.reserve(reply.size() + reply.size() / 8);
   qsizetype from = 0;
   for (qsizetype at = reply.indexOf(kSeparator); at >= 0; at = reply.indexOf(kSeparator, from)) {
-    listed += QStringView(reply).sliced(from, at - from);
+    const QStringView field = QStringView(reply).sliced(from, at - from);
+    if (fromPlayer)
+      pages::appendListingLine(listed, field);
+    else
+      listed += field;
     listed += QLatin1String("<br>");
     from = at + kSeparator.size();
   }
@@ -200,8 +202,9 @@ async::Task<QString> listPlaylistsFromDatabase() {
 
 async::Task<void> showPlaylistFromDatabase(RequestContext& ctx) {
   const PlayerReply playing = co_await player::currentSongId();
-  ctx.replyText =
-      pages::playlistTrackItems(DBQueryShowPlayList(ctx.playlistId, pageWindow(ctx)), ctx.playlistId, playing.text);
+  const db::PlaylistPage page = DBQueryShowPlayList(ctx.playlistId, pageWindow(ctx));
+  ctx.replyText = pages::playlistTrackItems(page, ctx.playlistId, playing.text);
+  ctx.playlistName = page.name;
 }
 
 void shapeDatabaseReply(RequestContext& ctx) {

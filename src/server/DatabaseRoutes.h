@@ -22,8 +22,9 @@ async::Task<QString> listPlaylistsFromDatabase();
 // "/showplaylist.qv" with the database: ctx.playlistId's tracks, the playing one marked.
 async::Task<void> showPlaylistFromDatabase(RequestContext& ctx);
 
-// Each field of a reply but the last, followed by "<br>": the lines of a listing.
-QString listedFields(const QString& reply);
+// Each field of a reply but the last, followed by "<br>": the lines of a listing. Those
+// of a player's listing (fromPlayer) show as text unless they are links that play a track.
+QString listedFields(const QString& reply, bool fromPlayer = false);
 
 // After routing, for the command words search, dobrowse, browsegenre, browseartist and
 // artistbrowse: the reply as lines, and the paging links.

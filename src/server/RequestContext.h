@@ -23,6 +23,9 @@ struct RequestContext {
   QString controlBar;
   QString pagingLinks;
   bool done = false;  // page 1 of a search reached through its Previous link
+  // "/showplaylist.qv" from the database: the playlist's name, kept apart from the reply
+  // (a name may hold the separator).
+  std::optional<QString> playlistName;
   // Set when the player is not answering and the route has nothing else to show.
   std::optional<QString> unavailable;
 

@@ -8,6 +8,7 @@
 #include "app/ServerWindowState.h"
 #include "app/TextCodec.h"
 #include "pages/NowPlaying.h"
+#include "pages/PlayerLines.h"
 #include "server/DatabaseRoutes.h"
 #include "server/QsParms.h"
 #include "server/SettingsRoute.h"
@@ -184,8 +185,9 @@ bool matches(const RequestContext& ctx, const Route& route) {
 // link to its track list and a "[>]" link that plays it.
 QString playlistLinks(const QString& reply) {
   QString out;
-  for (const QString& entry : reply.split(kSep)) {
-    if (entry.isEmpty()) continue;
+  for (const QString& field : reply.split(kSep)) {
+    if (field.isEmpty()) continue;
+    const QString entry = pages::shownPlaylistEntry(field);
     const qsizetype separator = entry.indexOf(QLatin1String("\\>"));
     const QString id = separator > 0 ? entry.left(separator - 1) : entry;
     out += "<a href=\"/showplaylist.qv?plid=" + entry +
@@ -197,8 +199,10 @@ QString playlistLinks(const QString& reply) {
 
 QString playlistTrackLines(const RequestContext& ctx) {
   const qsizetype lastField = ctx.replyText.lastIndexOf(kSep);
-  const QString name = lastField < 0 ? ctx.replyText : ctx.replyText.mid(lastField + kSep.size());
-  QString out = listedFields(ctx.replyText);
+  const QString name = ctx.playlistName   ? *ctx.playlistName
+                       : lastField < 0    ? ctx.replyText
+                                          : ctx.replyText.mid(lastField + kSep.size());
+  QString out = listedFields(ctx.replyText, !ctx.playlistName);
   out += "<a href=\"/playplaylist.qv?plid=" + text::percentEncode(ctx.playlistId) + "\">Play all: " +
          text::htmlEscape(name) + "</a><br>";
   if (modMain.blfancy) out += "<br>";

@@ -197,13 +197,14 @@ TEST_F(RoutesTest, ShowPlaylistMarksThePlayingTrack) {
   EXPECT_EQ(ctx.replyText, QString::fromUtf8(
                                "<a href=\"/playsong.qv?plid=2000&tid=204\">Alpha - It&#39;s Only</a>%@"
                                "<a class=\"hilite\" href=\"/playsong.qv?plid=2000&tid=201\">Beyoncé - Halo</a>%@"
-                               "<a href=\"/playsong.qv?plid=2000&tid=203\">Café Tacvba - Ojalá</a>%@%@"
-                               "Mix"));
+                               "<a href=\"/playsong.qv?plid=2000&tid=203\">Café Tacvba - Ojalá</a>%@%@"));
+  EXPECT_EQ(ctx.playlistName, "Mix");
   EXPECT_EQ(scriptCalls(), QStringList({"itunes currentsongid x x itunes"}));
 
   ctx.playlistId = "3000";
   qvtest::settle(showPlaylistFromDatabase(ctx));
-  EXPECT_EQ(ctx.replyText, "%@Rock 'n' Roll");
+  EXPECT_EQ(ctx.replyText, "%@");
+  EXPECT_EQ(ctx.playlistName, "Rock 'n' Roll");
 }
 
 }  // namespace

@@ -14,9 +14,10 @@ const db::TrackRow kOdd{"7&8", "Love <3", "R&B \"Kings\"", "It's <Live>"};
 
 TEST(DatabaseListsTest, PlaylistItemsAreTheTailsOfTheirLinks) {
   EXPECT_EQ(playlistItems({}), "");
-  EXPECT_EQ(playlistItems({{"1000", "Library"}, {"a&b", "Rock 'n' <Roll>"}}),
+  EXPECT_EQ(playlistItems({{"1000", "Library"}, {"a&b", "Rock 'n' <Roll>"}, {"5", "<i>%@split\""}}),
             "1000&startp=1\"\\>Library%@"
-            "a%26b&startp=1\"\\>Rock &#39;n&#39; &lt;Roll&gt;%@");
+            "a%26b&startp=1\"\\>Rock &#39;n&#39; &lt;Roll&gt;%@"
+            "5&startp=1\"\\>&lt;i&gt;&#37;@split&quot;%@");
 }
 
 struct PlaylistTrackCase {
@@ -28,7 +29,7 @@ struct PlaylistTrackCase {
 
 class PlaylistTrackItemsTest : public ::testing::TestWithParam<PlaylistTrackCase> {};
 
-TEST_P(PlaylistTrackItemsTest, MarkTheCurrentTrackAndEndWithTheName) {
+TEST_P(PlaylistTrackItemsTest, MarkTheCurrentTrackAndEndWithAnEmptyField) {
   const PlaylistTrackCase& c = GetParam();
   EXPECT_EQ(playlistTrackItems({"Mix & Match", c.tracks}, "20 00", c.current), c.expected);
 }
@@ -36,21 +37,21 @@ TEST_P(PlaylistTrackItemsTest, MarkTheCurrentTrackAndEndWithTheName) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlaylistTrackItemsTest,
     ::testing::Values(
-        PlaylistTrackCase{"Empty", {}, "201", "%@Mix & Match"},
+        PlaylistTrackCase{"Empty", {}, "201", "%@"},
         PlaylistTrackCase{"CurrentMarked",
                           {kHalo, kOdd},
                           "201",
                           QString::fromUtf8("<a class=\"hilite\" href=\"/playsong.qv?plid=20%2000&tid=201\">Beyoncé - Halo</a>%@"
                                             "<a href=\"/playsong.qv?plid=20%2000&tid=7%268\">R&amp;B &quot;Kings&quot; - "
-                                            "Love &lt;3</a>%@%@Mix & Match")},
+                                            "Love &lt;3</a>%@%@")},
         PlaylistTrackCase{"CurrentComparedIgnoringCase",
                           {{"4c2f", "T", "A", ""}},
                           "4C2F",
-                          "<a class=\"hilite\" href=\"/playsong.qv?plid=20%2000&tid=4c2f\">A - T</a>%@%@Mix & Match"},
+                          "<a class=\"hilite\" href=\"/playsong.qv?plid=20%2000&tid=4c2f\">A - T</a>%@%@"},
         PlaylistTrackCase{"NoneCurrent",
                           {kHalo},
                           "",
-                          QString::fromUtf8("<a href=\"/playsong.qv?plid=20%2000&tid=201\">Beyoncé - Halo</a>%@%@Mix & Match")}),
+                          QString::fromUtf8("<a href=\"/playsong.qv?plid=20%2000&tid=201\">Beyoncé - Halo</a>%@%@")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DatabaseListsTest, SearchItemsShowTheAlbumOnlyForAnAlbumSearch) {

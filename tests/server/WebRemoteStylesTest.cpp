@@ -8,7 +8,11 @@
 #include "WebRemoteFixture.h"
 #include "app/ModMain.h"
 #include "app/ServerWindowState.h"
+#include "db/DatabaseOperations.h"
+#include "db/LibraryImport.h"
+#include "db/QueryConnection.h"
 #include "pages/Handheld.h"
+#include "pages/LoginAndControlBar.h"
 #include "pages/PageWrappers.h"
 #include "support/LogLines.h"
 #include "support/TestSupport.h"
@@ -199,5 +203,75 @@ TEST_F(WebRemotePages, AccentsAndCjkTextAreCountedInBytesAsSent) {
   useOnlyStyle(&ModMain::blXML);
   EXPECT_EQ(get("/show"), xmlResponse(expected::xmlInfo(raw)));
 }
+
+// A playlist whose name holds markup and the reply separator, with a track whose title
+// holds the separator too: from a script of one's own that sends the name as it is,
+// and from the track database (tests/fixtures/library/hostile_names.xml). Every part
+// shows as text in each HTML style.
+struct HostileCase {
+  StyleCase style;
+  bool database;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.style.name << (c.database ? " database" : ""); }
+
+class HostilePlaylistTest : public WebRemoteFixture, public ::testing::WithParamInterface<HostileCase> {
+ protected:
+  void TearDown() override {
+    modMain.idb.reset();
+    modMain.loadcomplete = false;
+    WebRemoteFixture::TearDown();
+  }
+};
+
+const QString kHostileName = QStringLiteral("<img src=x onerror=alert('pl')>%@evil\"name");
+
+TEST_P(HostilePlaylistTest, ShowsTheWholeNameAsText) {
+  const HostileCase& c = GetParam();
+  QString listing;
+  if (c.database) {
+    QFile::remove(db::databasePath());
+    modMain.itunesfile = QStringLiteral(QV_SOURCE_DIR "/tests/fixtures/library/hostile_names.xml");
+    modMain.blUseDB = true;
+    DBLoad();
+    ASSERT_TRUE(qvtest::waitUntil([] { return !db::importRunning(); }, 60000));
+    ASSERT_TRUE(modMain.loadcomplete);
+    player->setReply("itunes", "currentsongid", "");
+    listing = "<a href=\"/playsong.qv?plid=5&tid=1\">&lt;b&gt;Bold&lt;/b&gt; - Split&#37;@Track</a><br><br>"
+              "<a href=\"/playplaylist.qv?plid=5\">Play all: &lt;img src=x onerror=alert(&#39;pl&#39;)&gt;%@"
+              "evil&quot;name</a><br>";
+  } else {
+    player->setReply("itunes", "showplaylist",
+                     ("<a href=\"/playsong.qv?plid=5&tid=1\">Ana - One</a>%@" + kHostileName).toUtf8());
+    listing = "<a href=\"/playsong.qv?plid=5&tid=1\">Ana - One</a><br>"
+              "&lt;img src=x onerror=alert(&#39;pl&#39;)&gt;<br>"
+              "<a href=\"/playplaylist.qv?plid=5\">Play all: evil&quot;name</a><br>";
+  }
+  useOnlyStyle(c.style.flag);
+  if (modMain.blfancy) listing += "<br>";
+  const QString bar = ControlBar();
+  const QByteArray response = get("/showplaylist.qv?plid=5");
+  expectResponse(response, [&](const Moment& m) {
+    if (modMain.blPlain) return html(PlainResponse(greeting(m) + listing + "<br><br>" + bar));
+    if (modMain.blfancy) return html(fancyFrame(listing));
+    if (modMain.blPDA) return html(PDAResponse(listing + bar));
+    if (modMain.blSimpleHTML) return html(SimpleHTMLResponse(listing));
+    return html(listing);
+  });
+  EXPECT_FALSE(response.contains("<img src=x"));
+}
+
+std::vector<HostileCase> hostileCases() {
+  std::vector<HostileCase> cases;
+  for (const StyleCase& style : kStyles)
+    if (style.flag != &ModMain::blXML)
+      for (const bool database : {false, true}) cases.push_back({style, database});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(HtmlStyles, HostilePlaylistTest, ::testing::ValuesIn(hostileCases()),
+                         [](const auto& info) {
+                           return std::string(info.param.style.name) + (info.param.database ? "Database" : "Player");
+                         });
 
 }  // namespace

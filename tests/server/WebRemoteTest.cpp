@@ -89,6 +89,20 @@ std::vector<RouteCase> routeCases() {
        "\r\n"
        R"(<a href="/showplaylist.qv?plid=cd1"\>Audio CD</a>&nbsp;&nbsp;<a title="Play playlist" href="/playplaylist.qv?plid=cd1"\>[>]</a><br>)"
        "\r\n"},
+      {"ListPlaylistsShowsMarkupAsText",
+       "/listpl",
+       {{"itunes", "listpl", R"(7"\><img src=x onerror=alert(1)>%@)"}},
+       {"itunes|listpl|x|x|itunes"},
+       Shape::Reply,
+       R"(<a href="/showplaylist.qv?plid=7"\>&lt;img src=x onerror=alert(1)&gt;</a>&nbsp;&nbsp;<a title="Play playlist" href="/playplaylist.qv?plid=7"\>[>]</a><br>)"
+       "\r\n"},
+      {"SearchShowsMarkupAsText",
+       "/search.qv?search=x&type=name&startp=1",
+       {{"itunes", "search", listing + "<script>x()</script>%@99"}},
+       {"itunes|search|x|name|createpl"},
+       Shape::Reply,
+       kListing1 + "<br>" + kListing2 + "<br>&lt;script&gt;x()&lt;/script&gt;<br>" +
+           R"(<a href="/playplaylist.qv?plid=99">Play all</a><br>)"},
       {"Search",
        "/search.qv?search=blue%20note&type=artist&startp=1",
        {{"itunes", "search", listing + "99 9"}},
