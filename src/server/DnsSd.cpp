@@ -11,6 +11,7 @@
 
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
+#include "server/HostCheck.h"
 #include "server/WebServer.h"
 
 namespace {
@@ -51,9 +52,13 @@ DnsSd::DnsSd(WebServer& server, QObject* parent) : QObject(parent) {
             listener_ = {listening, address, port};
             settle_.start();
           });
+  // Phones reach us by the name the daemon announces, which after a conflict on the
+  // network is not the machine's own ("box-2.local").
+  connect(this, &DnsSd::changed, this, [this] { hostcheck::setAnnouncedName(hostName()); });
 }
 
 DnsSd::~DnsSd() {
+  hostcheck::setAnnouncedName({});
   // The daemon drops what a client announced when the client goes.
   if (client_) avahi_client_free(client_);
 }

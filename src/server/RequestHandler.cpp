@@ -61,6 +61,15 @@ bool isPictureRequest(const http::Request& request) {
   return false;
 }
 
+// What the request may do, as the host check judges it: anything but a GET changes
+// something (a login, an API command), and so do the pages' command routes.
+hostcheck::Access accessOf(const http::Request& request, bool forApi) {
+  if (!forApi && isPictureRequest(request)) return hostcheck::Access::Picture;
+  const bool get = request.method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0;
+  if (!get || (!forApi && routeChangesSomething(request))) return hostcheck::Access::Change;
+  return hostcheck::Access::Read;
+}
+
 }  // namespace
 
 RequestHandler::RequestHandler(QObject* parent) : QObject(parent) {}
@@ -97,7 +106,7 @@ async::Task<RequestHandler::Answer> RequestHandler::handle(RequestContext& ctx) 
   ctx.timeStamp = QString::number(ctx.dtNow.toSecsSinceEpoch());
   // The API serves no pictures: another site's page may not reach it at all.
   const bool forApi = api::isApiRequest(request);
-  if (const auto refusal = hostcheck::judge(request, !forApi && isPictureRequest(request))) {
+  if (const auto refusal = hostcheck::judge(request, accessOf(request, forApi))) {
     Status(refusal->logLine());
     co_return Answer{http::serialize(forApi ? api::refusedByHostCheck() : htmlResponse(refusal->page())), {}};
   }

@@ -146,6 +146,7 @@ async::Task<void> atOnce(RequestContext& ctx) {
 struct Route {
   const char* path;  // a GET of this path, or of anything it begins
   async::Task<void> (*act)(RequestContext&);
+  bool changes = false;  // it changes something: a command, a setting, a results playlist
 };
 
 // In table order; the first route whose path begins the request's target decides.
@@ -153,32 +154,40 @@ const Route kRoutes[] = {
     {"/preferences", routePreferences},
     {"/show", show},
     {"/poll", routePoll},
-    {"/volup", routeVolumeUp},
-    {"/voldown", routeVolumeDown},
-    {"/mute", routeMute},
-    {"/next", routeNext},
-    {"/prev", routePrevious},
-    {"/shuffle", routeShuffle},
-    {"/repeat", routeRepeat},
+    {"/volup", routeVolumeUp, true},
+    {"/voldown", routeVolumeDown, true},
+    {"/mute", routeMute, true},
+    {"/next", routeNext, true},
+    {"/prev", routePrevious, true},
+    {"/shuffle", routeShuffle, true},
+    {"/repeat", routeRepeat, true},
     {"/listpl", routeListPlaylists},
-    {"/search.qv", routeSearch},
-    {"/playpause", routePlayPause},
-    {"/playplaylist.qv", routePlayPlaylist},
-    {"/playresults", routePlayResults},
+    // Page 1 of a search makes the player's search results playlist anew.
+    {"/search.qv", routeSearch, true},
+    {"/playpause", routePlayPause, true},
+    {"/playplaylist.qv", routePlayPlaylist, true},
+    {"/playresults", routePlayResults, true},
     {"/showplaylist.qv", routeShowPlaylist},
-    {"/playsong.qv", routePlaySong},
+    {"/playsong.qv", routePlaySong, true},
     {"/browsegenre.qv", atOnce<routeBrowseGenre>},
     {"/browseartist.qv", atOnce<routeBrowseArtist>},
     {"/artistbrowse.qv", atOnce<routeArtistBrowse>},
     {"/dobrowse", atOnce<routeDoBrowse>},
-    {"/setprefs", atOnce<routeSetPrefs>},
+    {"/setprefs", atOnce<routeSetPrefs>, true},
 };
 
-bool matches(const RequestContext& ctx, const Route& route) {
+bool matches(const http::Request& request, const Route& route) {
   const QString path = QLatin1String(route.path);
   // "/show" also begins "/showplaylist.qv", which has a route of its own.
-  if (path == QLatin1String("/show") && ctx.request.is(u"GET", u"/showplaylist.qv", true)) return false;
-  return ctx.request.is(u"GET", path, true);
+  if (path == QLatin1String("/show") && request.is(u"GET", u"/showplaylist.qv", true)) return false;
+  return request.is(u"GET", path, true);
+}
+
+// The route the request takes, or none.
+const Route* routeOf(const http::Request& request) {
+  for (const Route& route : kRoutes)
+    if (matches(request, route)) return &route;
+  return nullptr;
 }
 
 // Each non-empty playlist entry (link target, quote, backslash, ">", name) becomes a
@@ -219,17 +228,21 @@ QString pollAnswer(const QString& reply) {
 }  // namespace
 
 async::Task<void> routeRequest(RequestContext& ctx) {
-  for (const Route& route : kRoutes) {
-    if (matches(ctx, route)) {
-      co_await route.act(ctx);
-      if (ctx.unavailable)
-        ctx.replyText = *ctx.unavailable;  // nothing to shape: the page says why
-      else
-        shapeReply(ctx);
-      co_return;
-    }
+  const Route* route = routeOf(ctx.request);
+  if (!route) {
+    Status("No valid command received");
+    co_return;
   }
-  Status("No valid command received");
+  co_await route->act(ctx);
+  if (ctx.unavailable)
+    ctx.replyText = *ctx.unavailable;  // nothing to shape: the page says why
+  else
+    shapeReply(ctx);
+}
+
+bool routeChangesSomething(const http::Request& request) {
+  const Route* route = routeOf(request);
+  return route && route->changes;
 }
 
 void shapeReply(RequestContext& ctx) {

@@ -9,6 +9,10 @@
 // cannot be served.
 async::Task<void> routeRequest(RequestContext& ctx);
 
+// Whether the request takes a route that changes something (a player command, a setting,
+// a search's results playlist), rather than one that only shows.
+bool routeChangesSomething(const http::Request& request);
+
 // The reply shaping of the playlist list, a playlist page, shuffle, repeat, the poll
 // and the preferences page (the database lists are shaped by their own routes).
 void shapeReply(RequestContext& ctx);

@@ -154,6 +154,23 @@ const RefusalCase kRefusals[] = {
      "Refused a request from another site, evil.example (Origin header)"},
     {"ForeignHost", "GET /api/v1/state HTTP/1.1\r\nHost: rebound.example\r\n\r\n",
      "Refused a request for the host name rebound.example: not an allowed host"},
+    // A page of this machine on another port: its Origin names this host, not this origin.
+    {"AnotherPort",
+     "POST /api/v1/shuffle HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nOrigin: http://127.0.0.1:9999\r\n"
+     "Content-Type: application/json\r\nContent-Length: 11\r\n\r\n{\"on\":true}",
+     "Refused a request from another site, http://127.0.0.1:9999 (Origin header)"},
+    {"AnotherScheme",
+     "POST /api/v1/shuffle HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nOrigin: https://127.0.0.1:8080\r\n"
+     "Content-Type: application/json\r\nContent-Length: 11\r\n\r\n{\"on\":true}",
+     "Refused a request from another site, https://127.0.0.1:8080 (Origin header)"},
+    {"SameSiteFetch",
+     "POST /api/v1/shuffle HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nOrigin: http://127.0.0.1:8080\r\n"
+     "Sec-Fetch-Site: same-site\r\nContent-Type: application/json\r\nContent-Length: 11\r\n\r\n{\"on\":true}",
+     "Refused a request from another site (Sec-Fetch-Site: same-site)"},
+    {"CrossSiteLogin",
+     "POST /api/v1/login HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nOrigin: http://127.0.0.1:8080\r\n"
+     "Sec-Fetch-Site: cross-site\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
+     "Refused a request from another site (Sec-Fetch-Site: cross-site)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Api, ApiRefusal, ::testing::ValuesIn(kRefusals),

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QHostInfo>
 
 #include "AvahiDaemon.h"
 #include "app/ModMain.h"
 #include "server/DnsSd.h"
+#include "server/HostCheck.h"
 #include "server/WebServer.h"
 #include "support/LogLines.h"
 #include "server/QtPrinters.h"
@@ -81,6 +83,26 @@ TEST_F(DnsSdTest, AnnouncedWhileListeningAndWithdrawnOnStop) {
   EXPECT_TRUE(dnssd->announcedName().isEmpty());
   EXPECT_EQ(logMessages(), QStringList({listening(), announced(kName, port), "Socket closed",
                                         "DNS-SD: withdrew \"" + kName + "\""}));
+}
+
+// A phone reaches the server by the name the daemon announces, which need not be the
+// machine's own (after a conflict, "box-2.local"): the host check takes it while it is
+// announced.
+TEST_F(DnsSdTest, TheHostCheckTakesTheAnnouncedName) {
+  const auto refused = [] {
+    const http::Request request =
+        http::parse("GET /next HTTP/1.1\r\nHost: Quaverly-Test.local:8080\r\n\r\n", QStringLiteral("10.0.0.9"));
+    return hostcheck::judge(request, hostcheck::Access::Change).has_value();
+  };
+  ASSERT_NE(QHostInfo::localHostName().toLower(), QStringLiteral("quaverly-test"));
+  EXPECT_TRUE(refused());
+  startDaemon();
+  listen();
+  ASSERT_TRUE(waitForLine(announced(kName, modMain.listenport)));
+  EXPECT_FALSE(refused());
+  server->bbStop_Action();
+  ASSERT_TRUE(waitForLine("DNS-SD: withdrew \"" + kName + "\""));
+  EXPECT_TRUE(refused());
 }
 
 // A restart on the same address and port leaves the announcement as it is; a new port

@@ -1,7 +1,9 @@
-// The login form and the Host, Origin and Referer headers: any request text is read
-// without a crash; a posted password is at most 255 characters, trimmed; any password
-// typed into the form comes back from its form-encoding; and a refusal names a header
-// the request carries.
+// The login form and the Host, Origin, Referer and Sec-Fetch-Site headers: any request
+// text is read without a crash; a posted password is at most 255 characters, trimmed;
+// any password typed into the form comes back from its form-encoding; a refusal names a
+// header the request carries; what is refused a picture is refused a read, and what is
+// refused a read is refused a change; and a change the browser says comes from another
+// site is always refused.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,12 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
 
   modMain.AllowedHosts = QStringLiteral("music.example, remote");
-  for (bool picture : {false, true}) {
-    if (const auto refusal = hostcheck::judge(request, picture)) {
+  using hostcheck::Access;
+  bool refusedBefore = false;
+  for (const Access access : {Access::Picture, Access::Read, Access::Change}) {
+    const auto refusal = hostcheck::judge(request, access);
+    if (refusedBefore && !refusal) std::abort();
+    refusedBefore = refusal.has_value();
+    if (refusal) {
       if (request.headerValues(refusal->header.toLower()).isEmpty()) std::abort();
       refusal->logLine();
       refusal->page();
     }
+  }
+  for (const char* site : {"cross-site", "Same-Site"}) {
+    http::Request fromElsewhere = request;
+    fromElsewhere.headers.append({QStringLiteral("sec-fetch-site"), QString::fromLatin1(site)});
+    if (!request.headerValues(u"host").isEmpty() && !hostcheck::judge(fromElsewhere, Access::Change)) std::abort();
   }
   return 0;
 }
