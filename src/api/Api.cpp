@@ -90,6 +90,8 @@ ApiResponse logIn(const QJsonObject& body, const QString& clientAddress, Gate& g
   switch (gate.logIn(password.toString(), clientAddress, setCookie)) {
     case Gate::Login::Paused:
       return error(429, QStringLiteral("Too many failed logins. Try again in a minute."));
+    case Gate::Login::Spaced:
+      return error(429, QStringLiteral("Too many failed logins on this server. Try again in a second."));
     case Gate::Login::Wrong:
       return error(401, QStringLiteral("Wrong password."));
     case Gate::Login::Admitted:

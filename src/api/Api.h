@@ -11,7 +11,9 @@ namespace api {
 // The pages' login, which the API shares: one login counts for both.
 class Gate {
  public:
-  enum class Login { Admitted, Wrong, Paused };
+  // Paused: this address failed too often; Spaced: everyone's checks are spaced apart
+  // after many failures, and the last was too recent.
+  enum class Login { Admitted, Wrong, Paused, Spaced };
   virtual ~Gate() = default;
   // The request carries a valid session cookie.
   virtual bool admits(const http::Request& request) = 0;

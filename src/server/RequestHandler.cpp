@@ -140,12 +140,16 @@ bool RequestHandler::passesGate(RequestContext& ctx, QString& setCookie) {
 bool RequestHandler::admits(const http::Request& request) { return sessions_.admits(request); }
 
 api::Gate::Login RequestHandler::logIn(const QString& password, const QString& clientAddress, QString& setCookie) {
-  if (throttle_.paused(clientAddress)) return Login::Paused;  // not even checked
+  switch (throttle_.check(clientAddress)) {  // a password not checked is not counted
+    case LoginThrottle::Check::Paused:
+      return Login::Paused;
+    case LoginThrottle::Check::Spaced:
+      return Login::Spaced;
+    case LoginThrottle::Check::Allowed:
+      break;
+  }
   if (password.trimmed().left(255).trimmed().compare(modMain.password, Qt::CaseInsensitive) != 0) {
-    if (throttle_.recordFailure(clientAddress))
-      Status(QString::number(LoginThrottle::kMaxFailures) + " failed logins from " + clientAddress +
-             ": its logins are not checked for the next " + QString::number(LoginThrottle::kPause.count()) +
-             " seconds");
+    for (const QString& line : throttle_.recordFailure(clientAddress)) Status(line);
     return Login::Wrong;
   }
   setCookie = sessions_.open();

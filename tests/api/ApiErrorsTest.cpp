@@ -3,6 +3,7 @@
 
 #include "ApiFixture.h"
 #include "app/ModMain.h"
+#include "server/LoginThrottle.h"
 #include "support/LogLines.h"
 
 namespace {
@@ -232,6 +233,22 @@ TEST_F(ApiLogin, FiveFailuresPauseLoginsFromThatAddress) {
   EXPECT_TRUE(qvtest::logMessages().contains("5 failed logins from 127.0.0.1: its logins are not checked for the next 60 seconds"));
   // The pages share the pause.
   EXPECT_FALSE(postLogin("Secret").contains("Set-Cookie"));
+}
+
+// After failures from many addresses, a check right after another waits its turn.
+TEST_F(ApiLogin, ManyFailuresFromAnywhereSpaceTheChecks) {
+  LoginThrottle::Clock::time_point now = LoginThrottle::Clock::now();
+  core->handler.loginThrottle().setClock([&] { return now; });
+  for (int host = 1; host <= LoginThrottle::kMaxFailuresEverywhere; ++host) {
+    const QString address = "10.0.0." + QString::number(host);
+    ASSERT_EQ(core->handler.loginThrottle().check(address), LoginThrottle::Check::Allowed);
+    core->handler.loginThrottle().recordFailure(address);
+  }
+  const ApiReply spaced = logIn("Secret");
+  const QByteArray body = errorBody("Too many failed logins on this server. Try again in a second.");
+  EXPECT_EQ(spaced.header + spaced.body, apiHeader(429, body) + body);
+  now += LoginThrottle::kSpacing;
+  EXPECT_FALSE(cookieOf(logIn("Secret")).isEmpty());
 }
 
 TEST_F(ApiLogin, LoginChecksItsBody) {

@@ -129,6 +129,26 @@ TEST_F(WebRemoteLogin, FailuresFurtherApartThanTenMinutesDoNotPause) {
   EXPECT_FALSE(logIn("Secret").isEmpty());
 }
 
+// Four guesses from each of five addresses pause none of them, but space everyone's
+// checks: the owner's right password a moment later is not checked, a second later it is.
+TEST_F(WebRemoteLogin, TwentyFailuresFromAnywhereSpaceEveryonesChecks) {
+  using namespace std::chrono_literals;
+  LoginThrottle::Clock::time_point now = LoginThrottle::Clock::now();
+  core->handler.loginThrottle().setClock([&] { return now; });
+  const QString spacingLine = "20 failed logins within 10 minutes: password checks are spaced 1 second apart "
+                              "until 10 minutes pass without a failure";
+  for (int host = 2; host <= 6; ++host)
+    for (int guess = 0; guess < 4; ++guess) {
+      now += 1s;
+      EXPECT_EQ(postLogin("Wrong", {}, QHostAddress("127.0.0." + QString::number(host))), loginPage);
+    }
+  EXPECT_EQ(qvtest::logMessages().filter("failed logins").join("\n"), spacingLine);
+
+  EXPECT_EQ(postLogin("Secret"), loginPage) << "checked too soon after the last";
+  now += 1s;
+  EXPECT_FALSE(logIn("Secret").isEmpty());
+}
+
 TEST_F(WebRemoteLogin, WithoutAPasswordThereIsNoGate) {
   modMain.password.clear();
   EXPECT_TRUE(admitted({}));
