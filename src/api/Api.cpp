@@ -23,6 +23,7 @@ struct Route {
 };
 
 const Route kLogin{"login", false, nullptr, nullptr};
+const Route kLogout{"logout", false, nullptr, nullptr};
 
 const Route kRoutes[] = {
     {"state", false, getState, nullptr},
@@ -52,7 +53,8 @@ struct Found {
 Found findRoute(const QString& path) {
   if (!path.startsWith(QLatin1String(kApiPrefix))) return {};
   const QString call = path.mid(qsizetype(sizeof kApiPrefix) - 1);
-  if (call == QLatin1String(kLogin.name)) return {&kLogin, {}};
+  for (const Route* own : {&kLogin, &kLogout})
+    if (call == QLatin1String(own->name)) return {own, {}};
   for (const Route& route : kRoutes) {
     const QString name = QLatin1String(route.name);
     if (call == name && !route.takesId) return {&route, {}};
@@ -64,7 +66,7 @@ Found findRoute(const QString& path) {
   return {};
 }
 
-bool isCommand(const Route& route) { return route.command || &route == &kLogin; }
+bool isCommand(const Route& route) { return route.command || &route == &kLogin || &route == &kLogout; }
 
 // Commands come from our own pages or from scripts that say so: an Origin naming this
 // host (the host check has refused any other), a JSON content type and a JSON object.
@@ -104,7 +106,9 @@ Answer respond(const http::Request& request, Gate& gate) {
   if (!request.wellFormed) co_return error(400, QStringLiteral("The request line is not understood."));
   const Found found = findRoute(request.path);
   const bool isLogin = found.route == &kLogin;
-  if (!isLogin && !modMain.password.isEmpty() && !gate.admits(request)) co_return error(401, QStringLiteral("Please log in."));
+  // Logging out needs no valid session: it ends the one the cookie names, if any.
+  const bool isLogout = found.route == &kLogout;
+  if (!isLogin && !isLogout && !modMain.password.isEmpty() && !gate.admits(request)) co_return error(401, QStringLiteral("Please log in."));
   if (!found.route) co_return error(404, QStringLiteral("No such call."));
   const QString method = isCommand(*found.route) ? QStringLiteral("POST") : QStringLiteral("GET");
   if (request.method != method) {
@@ -119,6 +123,7 @@ Answer respond(const http::Request& request, Gate& gate) {
   QJsonObject body;
   if (std::optional<ApiResponse> refused = refuseCommand(request, body)) co_return *refused;
   if (isLogin) co_return logIn(body, request.clientAddress, gate);
+  if (isLogout) co_return ApiResponse{200, QJsonObject{{"ok", true}}, {}, gate.logOut(request)};
   const ApiResponse done = co_await found.route->command(body);
   co_return done;
 }

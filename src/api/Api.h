@@ -20,6 +20,8 @@ class Gate {
   // Checks a password from the address against the setting, counting failures; a new
   // session's Set-Cookie line in setCookie when admitted.
   virtual Login logIn(const QString& password, const QString& clientAddress, QString& setCookie) = 0;
+  // Ends the session of the request's cookie; the Set-Cookie line that clears it.
+  virtual QString logOut(const http::Request& request) = 0;
 };
 
 // Whether the request's target is under /api/: the API answers it, refusals included.

@@ -61,12 +61,17 @@ bool isPictureRequest(const http::Request& request) {
   return false;
 }
 
+// The pages' logout: this browser's session ends.
+bool isLogout(const http::Request& request) {
+  return request.is(u"GET", u"/logout") || request.is(u"POST", u"/logout");
+}
+
 // What the request may do, as the host check judges it: anything but a GET changes
 // something (a login, an API command), and so do the pages' command routes.
 hostcheck::Access accessOf(const http::Request& request, bool forApi) {
   if (!forApi && isPictureRequest(request)) return hostcheck::Access::Picture;
   const bool get = request.method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0;
-  if (!get || (!forApi && routeChangesSomething(request))) return hostcheck::Access::Change;
+  if (!get || isLogout(request) || (!forApi && routeChangesSomething(request))) return hostcheck::Access::Change;
   return hostcheck::Access::Read;
 }
 
@@ -117,6 +122,9 @@ async::Task<RequestHandler::Answer> RequestHandler::handle(RequestContext& ctx) 
     co_return Answer{http::serialize(answered), {}};
   }
   if (asks(request, kLogo.path)) co_return *picture(ctx);
+  // Logged out, the browser gets the login page and forgets its cookie.
+  if (isLogout(request) && !modMain.password.isEmpty())
+    co_return Answer{http::serialize(htmlResponse(LoginPage(), logOut(request))), {}};
   QString setCookie;
   if (!passesGate(ctx, setCookie)) co_return Answer{http::serialize(htmlResponse(LoginPage())), {}};
   ctx.controlBar = ControlBar();
@@ -138,6 +146,8 @@ bool RequestHandler::passesGate(RequestContext& ctx, QString& setCookie) {
 }
 
 bool RequestHandler::admits(const http::Request& request) { return sessions_.admits(request); }
+
+QString RequestHandler::logOut(const http::Request& request) { return sessions_.close(request); }
 
 api::Gate::Login RequestHandler::logIn(const QString& password, const QString& clientAddress, QString& setCookie) {
   switch (throttle_.check(clientAddress)) {  // a password not checked is not counted

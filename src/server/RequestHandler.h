@@ -46,6 +46,7 @@ class RequestHandler : public QObject, private api::Gate {
   // The login the pages and the API share.
   bool admits(const http::Request& request) override;
   Login logIn(const QString& password, const QString& clientAddress, QString& setCookie) override;
+  QString logOut(const http::Request& request) override;
   std::optional<Answer> picture(const RequestContext& ctx);
 
   Sessions sessions_;

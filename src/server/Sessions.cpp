@@ -1,10 +1,38 @@
 #include "server/Sessions.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QStringList>
 #include <array>
 
+#include "app/ActivityLog.h"
 #include "app/ModMain.h"
+#include "app/Paths.h"
+
+namespace {
+
+// A use is written to the file when it moves the last use by more than this: often
+// enough for a 30-day limit, rarely enough not to write at every request.
+constexpr std::chrono::hours kUseGranularity{1};
+
+qint64 secondsOf(Sessions::Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+}  // namespace
+
+Sessions::Sessions() {
+  saveTimer_.setSingleShot(true);
+  saveTimer_.setInterval(0);
+  QObject::connect(&saveTimer_, &QTimer::timeout, [this] { save(); });
+  load();
+}
+
+Sessions::~Sessions() {
+  if (saveTimer_.isActive()) save();
+}
 
 QString Sessions::newToken() {
   std::array<quint32, 8> words{};
@@ -13,33 +41,110 @@ QString Sessions::newToken() {
   return QString::fromLatin1(bytes.toHex());
 }
 
+QByteArray Sessions::keyOf(const QString& token) {
+  return QCryptographicHash::hash((token + '\n' + modMain.password).toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+QStringList Sessions::tokensOf(const http::Request& request) {
+  QStringList tokens;
+  for (const QString& cookies : request.headerValues(u"cookie")) {
+    for (const QString& pair : cookies.split(';')) {
+      const qsizetype eq = pair.indexOf('=');
+      if (eq >= 0 && pair.left(eq).trimmed() == QLatin1String(kCookieName)) tokens << pair.mid(eq + 1).trimmed();
+    }
+  }
+  return tokens;
+}
+
 void Sessions::dropWhenPasswordChanged() {
-  if (passwordOfTokens_ != modMain.password) {
-    tokens_.clear();
-    passwordOfTokens_ = modMain.password;
+  if (passwordOfSessions_ && *passwordOfSessions_ != modMain.password && !sessions_.isEmpty()) {
+    sessions_.clear();
+    saveSoon();
+  }
+  passwordOfSessions_ = modMain.password;
+}
+
+void Sessions::keepAtMost(int count) {
+  while (sessions_.size() > count) {
+    auto oldest = sessions_.begin();
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
+      if (it->used < oldest->used) oldest = it;
+    sessions_.erase(oldest);
   }
 }
 
 QString Sessions::open() {
   dropWhenPasswordChanged();
+  const Clock::time_point now = now_();
+  keepAtMost(kMaxSessions - 1);
   const QString token = newToken();
-  tokens_.insert(token);
+  sessions_.insert(keyOf(token), Session{now, now});
+  saveSoon();
   return setCookieLine(token);
 }
 
 QString Sessions::setCookieLine(const QString& token) {
-  return "Set-Cookie: " + QString(kCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
+  const qint64 maxAge = std::chrono::duration_cast<std::chrono::seconds>(kUnusedLimit).count();
+  return "Set-Cookie: " + QString(kCookieName) + "=" + token + "; Path=/; Max-Age=" +
+         QString::number(token.isEmpty() ? 0 : maxAge) + "; HttpOnly; SameSite=Strict";
 }
 
 bool Sessions::admits(const http::Request& request) {
   dropWhenPasswordChanged();
-  for (const QString& cookies : request.headerValues(u"cookie")) {
-    for (const QString& pair : cookies.split(';')) {
-      const qsizetype eq = pair.indexOf('=');
-      if (eq < 0 || pair.left(eq).trimmed() != QLatin1String(kCookieName)) continue;
-      const QString token = pair.mid(eq + 1).trimmed();
-      if (token == appToken_ || tokens_.contains(token)) return true;
+  const Clock::time_point now = now_();
+  for (const QString& token : tokensOf(request)) {
+    if (token == appToken_) return true;
+    const auto found = sessions_.find(keyOf(token));
+    if (found == sessions_.end()) continue;
+    if (now - found->used >= kUnusedLimit) {
+      sessions_.erase(found);
+      saveSoon();
+      continue;
     }
+    found->used = now;
+    if (now - found->saved > kUseGranularity) saveSoon();
+    return true;
   }
   return false;
+}
+
+QString Sessions::close(const http::Request& request) {
+  dropWhenPasswordChanged();
+  for (const QString& token : tokensOf(request))
+    if (sessions_.remove(keyOf(token))) saveSoon();
+  return setCookieLine({});
+}
+
+void Sessions::saveSoon() {
+  if (!saveTimer_.isActive()) saveTimer_.start();
+}
+
+// One line a session: the hash and the last use in seconds since 1970.
+void Sessions::load() {
+  QFile file(paths::dataFile(kFileName));
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const Clock::time_point now = now_();
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    bool ok = false;
+    const qint64 seconds = fields.size() == 2 ? fields[1].toLongLong(&ok) : 0;
+    if (!ok || fields[0].size() != 64) continue;
+    const Clock::time_point used{std::chrono::seconds(seconds)};
+    if (now - used < kUnusedLimit) sessions_.insert(fields[0], Session{used, used});
+  }
+  keepAtMost(kMaxSessions);
+}
+
+void Sessions::save() {
+  saveTimer_.stop();
+  QByteArray text;
+  for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+    it->saved = it->used;
+    text += it.key() + ' ' + QByteArray::number(secondsOf(it->used)) + '\n';
+  }
+  QSaveFile file(paths::dataFile(kFileName));
+  const bool written = file.open(QIODevice::WriteOnly) &&
+                       file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                       file.write(text) == text.size() && file.commit();
+  if (!written) Status("Could not keep the login sessions in " + file.fileName() + ": " + file.errorString());
 }

@@ -211,7 +211,7 @@ TEST_F(ApiLogin, TheRightPasswordOpensASessionForApiAndPages) {
   EXPECT_EQ(reply.body, R"({"ok":true})");
   const QByteArray cookie = cookieOf(reply);
   ASSERT_FALSE(cookie.isEmpty()) << reply.header.constData();
-  EXPECT_TRUE(reply.header.contains("; Path=/; HttpOnly; SameSite=Strict\r\n"));
+  EXPECT_TRUE(reply.header.contains("; Path=/; Max-Age=2592000; HttpOnly; SameSite=Strict\r\n"));
   EXPECT_EQ(get("/api/v1/state", cookie).status, 200);
   // The pages take the same session.
   EXPECT_FALSE(WebRemoteFixture::get("/show", cookie).contains("password"));
@@ -249,6 +249,20 @@ TEST_F(ApiLogin, ManyFailuresFromAnywhereSpaceTheChecks) {
   EXPECT_EQ(spaced.header + spaced.body, apiHeader(429, body) + body);
   now += LoginThrottle::kSpacing;
   EXPECT_FALSE(cookieOf(logIn("Secret")).isEmpty());
+}
+
+// A logout ends this browser's session on the API and the pages, and nobody else's.
+TEST_F(ApiLogin, ALogoutEndsThatSessionOnly) {
+  const QByteArray phone = cookieOf(logIn("Secret"));
+  const QByteArray laptop = cookieOf(logIn("Secret"));
+  const ApiReply reply = post("/api/v1/logout", "{}", phone);
+  const QByteArray body = R"({"ok":true})";
+  EXPECT_EQ(reply.header + reply.body,
+            apiHeader(200, body, "Set-Cookie: qvsession=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict\r\n") + body);
+  EXPECT_EQ(get("/api/v1/state", phone).status, 401);
+  EXPECT_FALSE(WebRemoteFixture::get("/show", phone).contains("<td>Artist:"));
+  EXPECT_EQ(get("/api/v1/state", laptop).status, 200);
+  EXPECT_EQ(post("/api/v1/logout").status, 200) << "without a session there is nothing to end";
 }
 
 TEST_F(ApiLogin, LoginChecksItsBody) {

@@ -25,10 +25,7 @@ class PathsTest : public ::testing::Test {
   }
   void TearDown() override { qputenv("XDG_RUNTIME_DIR", saved_); }
   QString folder() const { return runtime_ + "/Quaverly"; }
-  static mode_t modeOf(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
-  }
+  static unsigned modeOf(const QString& path) { return qvtest::modeOf(path); }
 
   QString runtime_;
   QByteArray saved_;

@@ -344,20 +344,15 @@ TEST_F(OneAtATimeTest, ASecondImportOrReloadOrOpenIsRefusedWhileOneRuns) {
 
 class OpenCloseTest : public DbTest {};
 
-mode_t modeOf(const QString& path) {
-  struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
-
 // The library says what its owner listens to: no other local user reads the file.
 TEST_F(OpenCloseTest, TheDatabaseFileIsForItsOwnerAloneAndTightenedWhenLoose) {
   modMain.itunesfile = kQuirks;
   runImport();
-  EXPECT_EQ(modeOf(db::databasePath()), 0600u);
+  EXPECT_EQ(qvtest::modeOf(db::databasePath()), 0600u);
   EXPECT_TRUE(DBClose());
   ASSERT_EQ(::chmod(QFile::encodeName(db::databasePath()).constData(), 0644), 0);
   EXPECT_TRUE(DBOpen());
-  EXPECT_EQ(modeOf(db::databasePath()), 0600u);
+  EXPECT_EQ(qvtest::modeOf(db::databasePath()), 0600u);
 }
 
 TEST_F(OpenCloseTest, OpenAndCloseLogAndFollowTheFile) {

@@ -12,6 +12,7 @@
 #include "pages/Pictures.h"
 #include "player/Scripts.h"
 #include "pages/PrefsForm.h"
+#include "server/Sessions.h"
 #include "support/LogLines.h"
 #include "support/TestSupport.h"
 
@@ -19,6 +20,7 @@ void WebRemoteFixture::SetUp() {
   resetModMain();
   resetServerWindowState();
   qvtest::clearLog();
+  QFile::remove(paths::dataFile(Sessions::kFileName));  // each test starts with no sessions
   dir = std::make_unique<QTemporaryDir>();
   ASSERT_TRUE(dir->isValid());
   player = std::make_unique<FakePlayer>(dir->path(), QStringLiteral(QV_BUILD_DIR "/images"));

@@ -63,6 +63,8 @@ const HostCase kCases[] = {
      "Host: 127.0.0.1:8080\r\nSec-Fetch-Site: cross-site\r\n", "", "Sec-Fetch-Site", "cross-site"},
     {"CrossSiteLogin", "/login", "Host: 127.0.0.1:8080\r\nSec-Fetch-Site: cross-site\r\nContent-Length: 0\r\n", "",
      "Sec-Fetch-Site", "cross-site", "POST"},
+    {"CrossSiteLogout", "/logout", "Host: 127.0.0.1:8080\r\nSec-Fetch-Site: cross-site\r\n", "", "Sec-Fetch-Site",
+     "cross-site"},
     {"SameOriginFetchOfACommand", "/next",
      "Host: 127.0.0.1:8080\r\nSec-Fetch-Site: same-origin\r\nReferer: http://127.0.0.1:8080/show\r\n", "", nullptr,
      ""},

@@ -25,7 +25,7 @@ class WebRemoteLogin : public WebRemoteFixture {
   QByteArray logIn(const QByteArray& encodedPassword) {
     const QByteArray response = postLogin(encodedPassword);
     static const QRegularExpression cookieLine(
-        "\r\n(Set-Cookie: qvsession=([0-9a-f]{64}); Path=/; HttpOnly; SameSite=Strict)\r\n");
+        "\r\n(Set-Cookie: qvsession=([0-9a-f]{64}); Path=/; Max-Age=2592000; HttpOnly; SameSite=Strict)\r\n");
     const QRegularExpressionMatch match = cookieLine.match(QString::fromLatin1(response));
     EXPECT_TRUE(match.hasMatch()) << response.left(300).constData();
     if (!match.hasMatch()) return {};
@@ -84,6 +84,19 @@ TEST_F(WebRemoteLogin, ChangingThePasswordDropsTheSessions) {
   EXPECT_EQ(get("/show", cookie), loginPage);
   modMain.password = "Secret";
   EXPECT_EQ(get("/show", cookie), loginPage) << "a dropped session stays dropped";
+}
+
+// The logout ends this browser's session only, and tells it to forget its cookie.
+TEST_F(WebRemoteLogin, ALogoutEndsThatSessionOnly) {
+  const QByteArray phone = logIn("Secret");
+  const QByteArray laptop = logIn("Secret");
+  EXPECT_EQ(get("/logout", phone),
+            html(expected::loginPage(), "Set-Cookie: qvsession=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict"));
+  EXPECT_EQ(get("/show", phone), loginPage);
+  EXPECT_TRUE(admitted(laptop));
+  EXPECT_EQ(request("POST /logout HTTP/1.1\r\nHost: 127.0.0.1\r\n" + laptop + "Content-Length: 0\r\n\r\n"),
+            html(expected::loginPage(), "Set-Cookie: qvsession=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict"));
+  EXPECT_EQ(get("/show", laptop), loginPage);
 }
 
 TEST_F(WebRemoteLogin, AFormEncodedPasswordWithBlanksAndSymbolsIsDecoded) {

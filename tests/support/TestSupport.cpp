@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <sys/stat.h>
 #include <cstdlib>
 
 namespace qvtest {
@@ -55,6 +56,11 @@ void writeFile(const QString& path, const QByteArray& content, bool executable) 
   f.close();
   if (executable)
     f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser | QFile::ReadOwner);
+}
+
+unsigned modeOf(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 
 QByteArray readFile(const QString& path) {

@@ -26,6 +26,8 @@ quint16 freePort();
 // Writes text to path (creating folders), with the given permissions when executable.
 void writeFile(const QString& path, const QByteArray& content, bool executable = false);
 QByteArray readFile(const QString& path);
+// The permission bits of the file or folder itself (a link is not followed), 0 when absent.
+unsigned modeOf(const QString& path);
 
 // Sends raw bytes to 127.0.0.1:port and returns everything the server sends back
 // until it closes the connection (or timeoutMs passes), running the event loop meanwhile.
