@@ -9,6 +9,7 @@
 #include "api/Api.h"
 #include "app/Async.h"
 #include "app/HttpMessage.h"
+#include "app/Paths.h"
 #include "server/ListeningSocket.h"
 #include "server/LoginThrottle.h"
 #include "server/Sessions.h"
@@ -49,6 +50,6 @@ class RequestHandler : public QObject, private api::Gate {
   QString logOut(const http::Request& request) override;
   std::optional<Answer> picture(const RequestContext& ctx);
 
-  Sessions sessions_;
+  Sessions sessions_{paths::dataFile(Sessions::kFileName)};
   LoginThrottle throttle_;
 };

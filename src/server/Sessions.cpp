@@ -9,7 +9,6 @@
 
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
-#include "app/Paths.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ qint64 secondsOf(Sessions::Clock::time_point t) {
 
 }  // namespace
 
-Sessions::Sessions() {
+Sessions::Sessions(QString file) : file_(std::move(file)) {
   saveTimer_.setSingleShot(true);
   saveTimer_.setInterval(0);
   QObject::connect(&saveTimer_, &QTimer::timeout, [this] { save(); });
@@ -116,12 +115,13 @@ QString Sessions::close(const http::Request& request) {
 }
 
 void Sessions::saveSoon() {
-  if (!saveTimer_.isActive()) saveTimer_.start();
+  if (!file_.isEmpty() && !saveTimer_.isActive()) saveTimer_.start();
 }
 
 // One line a session: the hash and the last use in seconds since 1970.
 void Sessions::load() {
-  QFile file(paths::dataFile(kFileName));
+  if (file_.isEmpty()) return;
+  QFile file(file_);
   if (!file.open(QIODevice::ReadOnly)) return;
   const Clock::time_point now = now_();
   for (const QByteArray& line : file.readAll().split('\n')) {
@@ -142,7 +142,7 @@ void Sessions::save() {
     it->saved = it->used;
     text += it.key() + ' ' + QByteArray::number(secondsOf(it->used)) + '\n';
   }
-  QSaveFile file(paths::dataFile(kFileName));
+  QSaveFile file(file_);
   const bool written = file.open(QIODevice::WriteOnly) &&
                        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
                        file.write(text) == text.size() && file.commit();

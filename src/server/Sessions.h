@@ -24,8 +24,9 @@ class Sessions {
   static constexpr int kMaxSessions = 256;
   static constexpr std::chrono::hours kUnusedLimit{24 * 30};
 
-  // Takes up the sessions kept in the data folder.
-  Sessions();
+  // Takes up the sessions kept in the file, the data folder's kFileName for the server;
+  // without a file they live in memory only.
+  explicit Sessions(QString file = {});
   // Writes what is not written yet.
   ~Sessions();
 
@@ -62,6 +63,7 @@ class Sessions {
   void saveSoon();
   void save();
 
+  const QString file_;
   QHash<QByteArray, Session> sessions_;
   std::optional<QString> passwordOfSessions_;
   const QString appToken_ = newToken();

@@ -28,7 +28,7 @@ class SessionsTest : public ::testing::Test {
   // Quaverly quits and starts again: the store is written and read anew.
   void restart() {
     sessions.reset();
-    sessions = std::make_unique<Sessions>();
+    sessions = std::make_unique<Sessions>(file());
     sessions->setClock([this] { return now; });
   }
 
