@@ -10,5 +10,6 @@ import './suites/browse.mjs';
 import './suites/preferences.mjs';
 import './suites/login.mjs';
 import './suites/app.mjs';
+import './suites/attacker.mjs';
 
 after(closeBrowser);
