@@ -17,6 +17,7 @@
 ServerCore::ServerCore(QObject* parent) : QObject(parent) {
   server.TCPSocket1.setHandler(
       [this](const ListeningSocket::Exchange& exchange) { handler.TCPSocket1_DataAvailable(exchange); });
+  server.TCPSocket1.setQuietTest(&RequestHandler::isApiTraffic);
   setSetPrefsHTMLHook(SetPrefsHTML);
   db::setConnectionHook(SetHTML);
 }
