@@ -51,7 +51,7 @@ const AlbumArtRoute kAlbumArtRoutes[] = {
 bool keepsAlive(const http::Request& request) {
   const QString connection = request.header(u"connection").value_or(QString()).toLower();
   if (connection.contains(QLatin1String("close"))) return false;
-  const QString line = request.text.left(request.text.indexOf('\n'));
+  const QString line = request.text.section('\n', 0, 0);
   return !line.contains(QLatin1String("HTTP/1.0")) || connection.contains(QLatin1String("keep-alive"));
 }
 
@@ -80,10 +80,14 @@ bool isPictureRequest(const http::Request& request) {
 RequestHandler::RequestHandler(QObject* parent) : QObject(parent) {}
 
 bool RequestHandler::isApiTraffic(const QByteArray& request) {
-  const QByteArray line = request.left(request.indexOf('\n'));
-  const QList<QByteArray> words = line.split(' ');
+  // What comes before a newline or a query; the whole text when there is none.
+  const auto before = [](const QByteArray& text, char end) {
+    const qsizetype at = text.indexOf(end);
+    return at < 0 ? text : text.first(at);
+  };
+  const QList<QByteArray> words = before(request, '\n').split(' ');
   if (words.size() < 2) return false;
-  const QByteArray path = words[1].left(words[1].indexOf('?'));
+  const QByteArray path = before(words[1], '?');
   return path == "/api" || path.startsWith("/api/");
 }
 
