@@ -22,7 +22,14 @@ async function api(path, body, signal) {
   const init = body === undefined
     ? { signal }
     : { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body), signal };
-  const response = await fetch('/api/v1/' + path, init);
+  let response;
+  try {
+    response = await fetch('/api/v1/' + path, init);
+  } catch (error) {
+    if (error.name !== 'AbortError') setReachable(false);
+    throw error;
+  }
+  setReachable(true);
   let data = null;
   try {
     data = await response.json();
@@ -43,10 +50,26 @@ function notify(message) {
   noticeTimer = setTimeout(() => { notice.hidden = true; }, 4000);
 }
 
-// Errors the app already shows another way (the login form, a dropped search) are quiet.
+// Errors the app already shows another way (the login form, a dropped search, the
+// reconnecting notice) are quiet.
 function report(error) {
-  if (error.name === 'AbortError' || error.status === 401) return;
+  if (error.name === 'AbortError' || error.status === 401 || !reachable) return;
   notify(error.message || 'Quaverly did not answer.');
+}
+
+// While Quaverly cannot be reached the clock stands, the controls of now playing are
+// off and a notice stays until it answers again.
+let reachable = true;
+function setReachable(now) {
+  if (now === reachable) return;
+  reachable = now;
+  document.body.classList.toggle('offline', !now);
+  for (const button of document.querySelectorAll('#now button')) button.disabled = !now;
+  const notice = $('notice');
+  clearTimeout(noticeTimer);
+  notice.textContent = now ? '' : 'Reconnecting\u2026';
+  notice.hidden = now;
+  if (now && state) stateAt = performance.now();
 }
 
 // ---- Small DOM helpers ---------------------------------------------------------------
@@ -119,13 +142,18 @@ function showState(next) {
   state = next;
   stateAt = performance.now();
   const track = next.track;
-  $('title').textContent = track ? track.title : (next.message || 'Not playing');
+  // The player's own words only when it cannot be reached; stopped is "Stopped".
+  $('title').textContent = track ? track.title : (next.answering === false && next.message) || 'Stopped';
   $('artist').textContent = track ? track.artist : '';
   $('album').textContent = track ? track.album : '';
   const wanted = next.art || 'icon.svg';
   if ($('art').getAttribute('src') !== wanted) $('art').src = wanted;
   $('art').alt = next.art ? 'Album art' : '';
-  $('playing-from').textContent = next.playlist ? 'From ' + next.playlist.name : '';
+  $('playing-from').textContent = next.playlist && next.playlist.name ? 'From ' + next.playlist.name : '';
+  const seekable = canSeek(next);
+  $('seek-steps').hidden = !(next.capabilities || []).includes('seek');
+  for (const id of ['seek-back', 'seek-ahead']) $(id).disabled = !seekable || !reachable;
+  $('bar').setAttribute('aria-disabled', String(!seekable));
 
   const playing = next.status === 'playing';
   const button = $('playpause');
@@ -158,16 +186,16 @@ function showVolume(next) {
   mute.querySelector('use').setAttribute('href', next.muted ? '#i-muted' : '#i-speaker');
 }
 
-// The elapsed time goes on between polls while the track plays.
+// The elapsed time goes on between polls while the track plays (and Quaverly answers).
 function elapsedNow() {
   if (!state || state.elapsed == null) return null;
   let elapsed = state.elapsed;
-  if (state.status === 'playing') elapsed += (performance.now() - stateAt) / 1000;
+  if (state.status === 'playing' && reachable) elapsed += (performance.now() - stateAt) / 1000;
   return state.duration ? Math.min(elapsed, state.duration) : elapsed;
 }
 
 function showProgress() {
-  const elapsed = elapsedNow();
+  const elapsed = seekShown != null ? seekShown : elapsedNow();
   const duration = state && state.duration;
   const fraction = elapsed != null && duration ? elapsed / duration : 0;
   $('bar-fill').style.transform = `scaleX(${fraction})`;
@@ -180,7 +208,63 @@ function showProgress() {
 
 const PROGRESS_MS = 250;
 function tick() {
-  if (state && state.status === 'playing' && document.visibilityState === 'visible') showProgress();
+  if (state && state.status === 'playing' && reachable && document.visibilityState === 'visible') showProgress();
+}
+
+// ---- Seeking: tap or drag the bar, or step back and ahead ------------------------------
+
+const SEEK_KEY_STEP = 5;
+let seekShown = null; // seconds under the finger while it is on the bar
+
+function canSeek(s) {
+  return Boolean(s && s.duration && s.status !== 'stopped' && (s.capabilities || []).includes('seek'));
+}
+
+function seekSeconds(event) {
+  const box = $('bar').getBoundingClientRect();
+  return Math.min(1, Math.max(0, (event.clientX - box.left) / box.width)) * state.duration;
+}
+
+function seekTo(seconds) {
+  if (!canSeek(state) || !reachable) return;
+  const to = Math.max(0, Math.min(seconds, state.duration));
+  // Shown at once; the answer brings the player's own time.
+  state = { ...state, elapsed: to };
+  stateAt = performance.now();
+  showProgress();
+  command('seek', { seconds: Math.round(to * 10) / 10 });
+}
+
+function wireSeeking() {
+  const bar = $('bar');
+  bar.addEventListener('pointerdown', (event) => {
+    if (!canSeek(state) || !reachable) return;
+    bar.setPointerCapture(event.pointerId);
+    seekShown = seekSeconds(event);
+    showProgress();
+  });
+  bar.addEventListener('pointermove', (event) => {
+    if (seekShown == null) return;
+    seekShown = seekSeconds(event);
+    showProgress();
+  });
+  bar.addEventListener('pointerup', (event) => {
+    if (seekShown == null) return;
+    seekShown = null;
+    seekTo(seekSeconds(event));
+  });
+  bar.addEventListener('pointercancel', () => {
+    seekShown = null;
+    showProgress();
+  });
+  bar.addEventListener('keydown', (event) => {
+    const step = { ArrowLeft: -SEEK_KEY_STEP, ArrowRight: SEEK_KEY_STEP }[event.key];
+    if (step === undefined) return;
+    event.preventDefault();
+    seekTo((elapsedNow() || 0) + step);
+  });
+  $('seek-back').addEventListener('click', () => seekTo((elapsedNow() || 0) - 15));
+  $('seek-ahead').addEventListener('click', () => seekTo((elapsedNow() || 0) + 30));
 }
 
 let pollTimer;
@@ -332,7 +416,8 @@ function showResults(answer, more) {
     data: { track: t.id, playlist: t.playlist },
     onTap: () => command('play', { playlist: t.playlist, track: t.id }),
   }));
-  const summary = answer.total === 0 ? `Nothing found for \u201c${answer.q}\u201d.`
+  const nothing = answer.total === 0 && !answer.artists.length && !answer.albums.length;
+  const summary = nothing ? `Nothing found for \u201c${answer.q}\u201d.`
     : `${answer.total} track${answer.total === 1 ? '' : 's'}` + (answer.type === 'all' ? '' : ` (${answer.type}: ${answer.q})`);
   $('search-summary').textContent = summary;
   $('search-play').hidden = answer.total === 0;
@@ -491,6 +576,8 @@ function wire() {
     if (document.visibilityState === 'visible') poll();
     else clearTimeout(pollTimer);
   });
+  window.addEventListener('online', poll);
+  wireSeeking();
 }
 
 wire();

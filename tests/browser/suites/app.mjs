@@ -318,6 +318,74 @@ describe('phone app', () => {
     });
   });
 
+  // The state as the API tells it, for what the player's file does not say (elapsed).
+  const apiState = async () => (await fetch(`${suite.server.url}/api/v1/state`)).json();
+
+  it('the seek bar moves the player to where it is tapped, and the step buttons by their seconds', async () => {
+    await tab(page(), 'Playing').tap();
+    await showsPlayerTrack(page(), suite.server);
+    if ((await suite.server.playerState()).transport === 'playing') {
+      await page().getByRole('button', { name: 'Pause', exact: true }).tap();
+    }
+    const { duration } = await eventually(async () => {
+      const now = await apiState();
+      assert.equal(now.status, 'paused');
+      return now;
+    });
+    const target = Math.min(120, duration / 2);
+    const bar = page().getByRole('slider', { name: 'Position in the track' });
+    const box = await bar.boundingBox();
+    assert.ok(box.height >= 44, `the bar is ${box.height} px high`);
+    await page().touchscreen.tap(box.x + box.width * (target / duration), box.y + box.height / 2);
+    const seeked = await eventually(async () => {
+      const { elapsed } = await apiState();
+      assert.ok(Math.abs(elapsed - target) <= 1, `the player is at ${elapsed} s for a tap at ${target} s`);
+      return elapsed;
+    });
+    await page().getByRole('button', { name: 'Back 15 seconds' }).tap();
+    await eventually(async () => {
+      assert.equal((await apiState()).elapsed, seeked - 15);
+      return true;
+    });
+    assert.equal(await text(page(), 'elapsed'), `${Math.floor((seeked - 15) / 60)}:${String((seeked - 15) % 60).padStart(2, '0')}`);
+    await page().getByRole('button', { name: 'Play', exact: true }).tap();
+  });
+
+  it('says "Reconnecting…" with the clock stopped and the controls off while Quaverly cannot be reached', async () => {
+    await tab(page(), 'Playing').tap();
+    await showsPlayerTrack(page(), suite.server);
+    await page().route('**/api/v1/**', (route) => route.abort('connectionrefused'));
+    try {
+      await page().getByRole('status').filter({ hasText: 'Reconnecting\u2026' }).waitFor({ timeout: 3000 });
+      assert.equal(await page().getByRole('button', { name: 'Next track' }).isDisabled(), true);
+      const clockBefore = await text(page(), 'elapsed');
+      await page().waitForTimeout(1500);
+      assert.equal(await text(page(), 'elapsed'), clockBefore, 'the clock stands');
+    } finally {
+      await page().unroute('**/api/v1/**');
+    }
+    await page().getByRole('status').waitFor({ state: 'hidden', timeout: 2000 });
+    assert.equal(await page().getByRole('button', { name: 'Next track' }).isDisabled(), false);
+  });
+
+  it('a stopped player reads "Stopped", with no playlist named', async () => {
+    await tab(page(), 'Playing').tap();
+    const cleared = await fetch(`${suite.server.url}/api/v1/queue/clear`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Origin: suite.server.url },
+      body: '{}',
+    });
+    assert.equal(cleared.status, 200);
+    await eventually(async () => {
+      assert.equal(await text(page(), 'title'), 'Stopped');
+      return true;
+    });
+    assert.equal(await text(page(), 'playing-from'), '');
+    // Play from a stop starts the library again, for what follows.
+    await page().getByRole('button', { name: 'Play', exact: true }).tap();
+    await showsPlayerTrack(page(), suite.server);
+  });
+
   it('has no sideways scrolling, a name on every control and thumb-sized controls, in every view', async () => {
     const evening = playlistNamed('Evening Quiet');
     const views = {
