@@ -267,6 +267,8 @@ function wireSeeking() {
   $('seek-ahead').addEventListener('click', () => seekTo((elapsedNow() || 0) + 30));
 }
 
+// ---- Keeping up: the live state, else a poll every second ------------------------------
+
 let pollTimer;
 let polling = false;
 async function poll() {
@@ -275,12 +277,41 @@ async function poll() {
   polling = true;
   try {
     await stateCall('state');
+    listen();
   } catch (error) {
     report(error);
   } finally {
     polling = false;
-    if (document.visibilityState === 'visible' && $('login').hidden) pollTimer = setTimeout(poll, POLL_MS);
+    if (document.visibilityState === 'visible' && $('login').hidden && !streaming) pollTimer = setTimeout(poll, POLL_MS);
   }
+}
+
+// The server tells each change as it happens; while its stream is open nothing is polled.
+// A stream that fails is closed and polling takes over, which opens it again once
+// Quaverly answers.
+let events = null;
+let streaming = false; // the stream has told a state
+function listen() {
+  if (events || !('EventSource' in window) || document.visibilityState !== 'visible' || !$('login').hidden) return;
+  const source = new EventSource('/api/v1/events');
+  events = source;
+  source.addEventListener('state', (event) => {
+    streaming = true;
+    clearTimeout(pollTimer);
+    setReachable(true);
+    stateShown = ++stateRequests;
+    showState(JSON.parse(event.data));
+  });
+  source.addEventListener('error', () => {
+    stopListening();
+    poll();
+  });
+}
+
+function stopListening() {
+  if (events) events.close();
+  events = null;
+  streaming = false;
 }
 
 // ---- Media Session: lock screen and notification controls ------------------------------
@@ -500,6 +531,7 @@ function showArtist(artist, genre) {
 
 function showLogin() {
   clearTimeout(pollTimer);
+  stopListening();
   for (const view of document.querySelectorAll('.view')) view.hidden = view.id !== 'login';
   $('tabs').hidden = true;
   $('password').focus();
@@ -547,7 +579,11 @@ function wire() {
   $('volume').addEventListener('input', () => { volumeHeldUntil = performance.now() + VOLUME_HOLD_MS; });
   $('volume').addEventListener('change', () => {
     volumeHeldUntil = performance.now() + VOLUME_HOLD_MS;
-    command('volume', { level: Number($('volume').value) });
+    // The answer is the player's own level, which the slider then shows: no later state
+    // may come to correct it while nothing else changes.
+    command('volume', { level: Number($('volume').value) }).then(() => {
+      if (state && state.volume != null) $('volume').value = state.volume;
+    });
   });
   $('shuffle').addEventListener('click', () => command('shuffle', { on: !(state && state.shuffle) }));
   $('repeat').addEventListener('click', () => command('repeat', { mode: REPEAT_NEXT[(state && state.repeat) || 'off'] }));
@@ -573,10 +609,18 @@ function wire() {
   window.addEventListener('hashchange', showView);
   // The phone woke up or the tab came back: be right at once, then every second.
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible') poll();
-    else clearTimeout(pollTimer);
+    if (document.visibilityState === 'visible') {
+      poll();
+    } else {
+      clearTimeout(pollTimer);
+      stopListening();
+    }
   });
-  window.addEventListener('online', poll);
+  // Back on the network: at once, not at the next poll or the browser's own retry.
+  window.addEventListener('online', () => {
+    stopListening();
+    poll();
+  });
   wireSeeking();
 }
 

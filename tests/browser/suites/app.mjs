@@ -321,6 +321,40 @@ describe('phone app', () => {
   // The state as the API tells it, for what the player's file does not say (elapsed).
   const apiState = async () => (await fetch(`${suite.server.url}/api/v1/state`)).json();
 
+  it('a change made elsewhere shows within half a second, without a request from the app', async () => {
+    await tab(page(), 'Playing').tap();
+    const before = await showsPlayerTrack(page(), suite.server);
+    const expected = track(trackBeside(before, +1));
+    // The API's requests (a new cover is a picture, not a poll).
+    const requests = [];
+    const noteRequest = (r) => { if (r.url().includes('/api/')) requests.push(r.url()); };
+    page().on('request', noteRequest);
+    let shownAfter;
+    try {
+      // The stream is open once the app has stopped polling.
+      await eventually(async () => {
+        requests.length = 0;
+        await page().waitForTimeout(1200);
+        assert.deepEqual(requests, [], 'the app still polls');
+        return true;
+      }, { timeoutMs: 8000, what: 'the app to listen instead of polling' });
+      requests.length = 0;
+      const sentAt = Date.now();
+      const moved = await fetch(`${suite.server.url}/api/v1/next`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', Origin: suite.server.url },
+        body: '{}',
+      });
+      assert.equal(moved.status, 200);
+      await page().locator('#title').getByText(expected.name, { exact: true }).waitFor({ timeout: 5000 });
+      shownAfter = Date.now() - sentAt;
+    } finally {
+      page().off('request', noteRequest);
+    }
+    assert.deepEqual(requests, [], 'no request from the app');
+    assert.ok(shownAfter < 500, `shown ${shownAfter} ms after the change`);
+  });
+
   it('the seek bar moves the player to where it is tapped, and the step buttons by their seconds', async () => {
     await tab(page(), 'Playing').tap();
     await showsPlayerTrack(page(), suite.server);
@@ -351,21 +385,20 @@ describe('phone app', () => {
     await page().getByRole('button', { name: 'Play', exact: true }).tap();
   });
 
-  it('says "Reconnecting…" with the clock stopped and the controls off while Quaverly cannot be reached', async () => {
+  it('says "Reconnecting…" with the clock stopped and the controls off while Quaverly is stopped', async () => {
     await tab(page(), 'Playing').tap();
     await showsPlayerTrack(page(), suite.server);
-    await page().route('**/api/v1/**', (route) => route.abort('connectionrefused'));
-    try {
-      await page().getByRole('status').filter({ hasText: 'Reconnecting\u2026' }).waitFor({ timeout: 3000 });
-      assert.equal(await page().getByRole('button', { name: 'Next track' }).isDisabled(), true);
-      const clockBefore = await text(page(), 'elapsed');
-      await page().waitForTimeout(1500);
-      assert.equal(await text(page(), 'elapsed'), clockBefore, 'the clock stands');
-    } finally {
-      await page().unroute('**/api/v1/**');
-    }
-    await page().getByRole('status').waitFor({ state: 'hidden', timeout: 2000 });
+    await suite.server.halt();
+    const reconnecting = page().getByRole('status').filter({ hasText: 'Reconnecting\u2026' });
+    await reconnecting.waitFor({ timeout: 3000 });
+    assert.equal(await page().getByRole('button', { name: 'Next track' }).isDisabled(), true);
+    const clockBefore = await text(page(), 'elapsed');
+    await page().waitForTimeout(1500);
+    assert.equal(await text(page(), 'elapsed'), clockBefore, 'the clock stands');
+    await suite.server.resume();
+    await reconnecting.waitFor({ state: 'hidden', timeout: 2000 });
     assert.equal(await page().getByRole('button', { name: 'Next track' }).isDisabled(), false);
+    await showsPlayerTrack(page(), suite.server);
   });
 
   it('a stopped player reads "Stopped", with no playlist named', async () => {
