@@ -167,6 +167,8 @@ function showState(next) {
   $('repeat').classList.toggle('on', next.repeat != null && next.repeat !== 'off');
   $('repeat-text').textContent = 'Repeat: ' + (next.repeat || 'off');
   $('browse-tab').hidden = !next.database;
+  $('queue-tab').hidden = !(next.capabilities || []).includes('queue');
+  followQueue();
 
   showProgress();
   markPlaying();
@@ -406,6 +408,66 @@ function markPlaying() {
   }
 }
 
+// ---- The queue -------------------------------------------------------------------------
+
+const QUEUE_PAGE = 200;
+let shownQueue = null; // {version, length, count}: what the list shows
+
+const offers = (word) => Boolean(state && (state.capabilities || []).includes(word));
+
+async function showQueue(count = QUEUE_PAGE) {
+  try {
+    const answer = await api(`queue?count=${Math.min(count, 1000)}`);
+    shownQueue = { version: answer.version, length: answer.length, count: answer.tracks.length };
+    const editable = { move: offers('queuemove'), remove: offers('queuedelete') };
+    $('queue-list').replaceChildren(...answer.tracks.map((t) => queueRow(t, answer, editable)));
+    markQueueCurrent();
+    $('queue-summary').textContent = answer.length === 0 ? 'The queue is empty.'
+      : `${answer.length} track${answer.length === 1 ? '' : 's'}`;
+    $('queue-clear').hidden = answer.length === 0 || !offers('queueclear');
+    $('queue-more').hidden = answer.tracks.length >= answer.length || answer.tracks.length >= 1000;
+  } catch (error) {
+    report(error);
+  }
+}
+
+function queueRow(t, answer, editable) {
+  const item = el('li', { dataset: { position: String(t.position) } },
+    el('button', { type: 'button', onclick: () => command('queue/play', { position: t.position }) },
+      el('span', { class: 'line' }, t.title || '\u00a0'),
+      el('span', { class: 'sub' }, joined(t.artist, t.album))));
+  const edit = (name, label, enabled, body) => {
+    const button = el('button', { type: 'button', class: 'edit', 'aria-label': `${label}: ${t.title}`,
+      onclick: () => command(name, body) }, icon(label === 'Remove' ? 'remove' : label === 'Move up' ? 'up' : 'down'));
+    button.disabled = !enabled;
+    return button;
+  };
+  if (editable.move) {
+    item.append(edit('queue/move', 'Move up', t.position > 0, { from: t.position, to: t.position - 1 }),
+      edit('queue/move', 'Move down', t.position < answer.length - 1, { from: t.position, to: t.position + 1 }));
+  }
+  if (editable.remove) item.append(edit('queue/delete', 'Remove', true, { positions: [t.position] }));
+  return item;
+}
+
+// Reads the queue again when the state names a version other than the one shown: a
+// change of the queue answers the state, here or from another client.
+function followQueue(force = false) {
+  if ($('queue').hidden || !state) return;
+  const version = state.queue && state.queue.version;
+  if (force || !shownQueue || shownQueue.version !== version) showQueue(Math.max(QUEUE_PAGE, shownQueue ? shownQueue.count : 0));
+  else markQueueCurrent();
+}
+
+// Another entry playing leaves the queue's version as it was.
+function markQueueCurrent() {
+  const current = state && state.queue ? state.queue.current : null;
+  for (const item of $('queue-list').children) {
+    if (current != null && item.dataset.position === String(current)) item.setAttribute('aria-current', 'true');
+    else item.removeAttribute('aria-current');
+  }
+}
+
 // ---- Search as you type --------------------------------------------------------------
 
 let searchTimer;
@@ -554,7 +616,7 @@ async function logIn(event) {
 
 // ---- Views ---------------------------------------------------------------------------
 
-const VIEWS = ['now', 'playlists', 'search', 'browse'];
+const VIEWS = ['now', 'queue', 'playlists', 'search', 'browse'];
 
 function showView() {
   if (!$('login').hidden) return;
@@ -566,6 +628,7 @@ function showView() {
     else link.removeAttribute('aria-current');
   }
   if (view === 'playlists' && !$('playlist-list').childElementCount) showPlaylists();
+  if (view === 'queue') followQueue(true);
   if (view === 'search') $('search-input').focus();
 }
 
@@ -587,6 +650,9 @@ function wire() {
   });
   $('shuffle').addEventListener('click', () => command('shuffle', { on: !(state && state.shuffle) }));
   $('repeat').addEventListener('click', () => command('repeat', { mode: REPEAT_NEXT[(state && state.repeat) || 'off'] }));
+
+  $('queue-clear').addEventListener('click', () => command('queue/clear'));
+  $('queue-more').addEventListener('click', () => shownQueue && showQueue(shownQueue.count + QUEUE_PAGE));
 
   $('playlist-play').addEventListener('click', () => openPlaylist && command('play', { playlist: openPlaylist.id }));
   $('playlist-more').addEventListener('click', () => openPlaylist && showPlaylist(openPlaylist.id, openPlaylist.page + 1));

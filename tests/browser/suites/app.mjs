@@ -401,6 +401,54 @@ describe('phone app', () => {
     await showsPlayerTrack(page(), suite.server);
   });
 
+  it('the Queue view shows the player\'s queue, plays, moves, removes and clears it', async () => {
+    const queue = async () => (await fetch(`${suite.server.url}/api/v1/queue?count=1000`)).json();
+    const lines = () => page().locator('#queue-list li .line').allTextContents();
+    const titles = (answer) => answer.tracks.map((t) => t.title);
+    await tab(page(), 'Queue').tap();
+    let now = await queue();
+    assert.ok(now.length >= 3, `a queue of ${now.length}`);
+    await eventually(async () => {
+      assert.deepEqual(await lines(), titles(now));
+      return true;
+    });
+    const current = page().locator('#queue-list li[aria-current="true"]');
+    assert.equal(await current.getAttribute('data-position'), String(now.current));
+
+    // Move the first entry down, then remove the last.
+    const [first, second] = now.tracks;
+    await page().getByRole('button', { name: `Move down: ${first.title}`, exact: true }).first().tap();
+    now = await eventually(async () => {
+      const moved = await queue();
+      assert.deepEqual(moved.tracks.slice(0, 2).map((t) => t.id), [second.id, first.id]);
+      assert.deepEqual(await lines(), titles(moved));
+      return moved;
+    });
+    const last = now.tracks[now.length - 1];
+    await page().locator(`#queue-list li[data-position="${now.length - 1}"]`).getByRole('button', { name: `Remove: ${last.title}` }).tap();
+    now = await eventually(async () => {
+      const removed = await queue();
+      assert.equal(removed.length, now.length - 1);
+      assert.deepEqual(await lines(), titles(removed));
+      return removed;
+    });
+
+    // A tapped entry plays.
+    await page().locator('#queue-list li[data-position="2"] > button').first().tap();
+    await eventually(async () => {
+      assert.equal((await suite.server.playerState()).track, now.tracks[2].id);
+      assert.equal(await current.getAttribute('data-position'), '2');
+      return true;
+    });
+
+    await page().getByRole('button', { name: 'Clear', exact: true }).tap();
+    await page().getByText('The queue is empty.', { exact: true }).waitFor();
+    assert.equal((await queue()).length, 0);
+    await tab(page(), 'Playing').tap();
+    await page().getByRole('button', { name: 'Play', exact: true }).tap();
+    await showsPlayerTrack(page(), suite.server);
+  });
+
   it('a stopped player reads "Stopped", with no playlist named', async () => {
     await tab(page(), 'Playing').tap();
     const cleared = await fetch(`${suite.server.url}/api/v1/queue/clear`, {
@@ -423,6 +471,10 @@ describe('phone app', () => {
     const evening = playlistNamed('Evening Quiet');
     const views = {
       'now playing': () => tab(page(), 'Playing').tap(),
+      queue: async () => {
+        await tab(page(), 'Queue').tap();
+        await page().locator('#queue-list li').first().waitFor();
+      },
       playlists: async () => {
         await tab(page(), 'Playlists').tap();
         const back = page().getByRole('button', { name: 'All playlists', exact: true });
