@@ -364,7 +364,7 @@ async function showPlaylists() {
     const { playlists } = await api('playlists');
     $('playlist-list').replaceChildren(...playlists.map((p) => row({
       line: p.name,
-      onTap: () => showPlaylist(p.id),
+      onTap: () => { openLevel(showPlaylists); showPlaylist(p.id); },
       play: () => command('play', { playlist: p.id }),
       playLabel: 'Play ' + p.name,
     })));
@@ -523,7 +523,7 @@ function showResults(answer, more) {
     if (answer.artists.length) {
       groups.push(el('h2', { class: 'group-title' }, 'Artists'), el('ul', { class: 'list' }, ...answer.artists.map((a) => row({
         line: a.name,
-        onTap: () => { location.hash = '#browse'; showArtist(a, null); },
+        onTap: () => { location.hash = '#browse'; openLevel(showBrowseStart); showArtist(a, null); },
       }))));
     }
     if (answer.albums.length) {
@@ -540,13 +540,10 @@ function showResults(answer, more) {
 
 // ---- Browse (with the track database) ------------------------------------------------
 
-let browseBack = null;
-
 function browseLevel(title, items, back) {
   $('browse-title').textContent = title;
   $('browse-choice').hidden = back !== null;
   $('browse-back').hidden = back === null;
-  browseBack = back;
   $('browse-list').replaceChildren(...items);
   markPlaying();
 }
@@ -567,7 +564,7 @@ function showBrowseStart() {
 function showGenres() {
   browse('genres', ({ genres }) => browseLevel('Genres', genres.map((g) => row({
     line: g || '(no genre)',
-    onTap: () => showArtists(g),
+    onTap: () => { openLevel(showGenres); showArtists(g); },
   })), showBrowseStart));
 }
 
@@ -575,7 +572,7 @@ function showArtists(genre) {
   const query = genre == null ? '' : '?genre=' + encodeURIComponent(genre);
   browse('artists' + query, ({ artists }) => browseLevel(genre == null ? 'All artists' : genre, artists.map((a) => row({
     line: a.name || '(no artist)',
-    onTap: () => showArtist(a, genre),
+    onTap: () => { openLevel(() => showArtists(genre)); showArtist(a, genre); },
   })), genre == null ? showBrowseStart : showGenres));
 }
 
@@ -612,6 +609,29 @@ async function logIn(event) {
   } catch (error) {
     $('login-error').textContent = error.message;
   }
+}
+
+// ---- Levels within a view: the phone's back button goes up one ---------------------------
+
+// Each level opened below a view's start has its own history entry; shownAbove[i] shows
+// the level above level i + 1.
+const shownAbove = [];
+
+function openLevel(showAbove) {
+  shownAbove.push(showAbove);
+  history.pushState({ level: shownAbove.length }, '', location.hash || '#now');
+}
+
+function backToLevel(level) {
+  if (level >= shownAbove.length) return;
+  const show = shownAbove[level];
+  shownAbove.length = level;
+  show();
+}
+
+// The on-screen back buttons go back in history too, so that both stay in step.
+function upOneLevel() {
+  if (shownAbove.length) history.back();
 }
 
 // ---- Views ---------------------------------------------------------------------------
@@ -656,7 +676,7 @@ function wire() {
 
   $('playlist-play').addEventListener('click', () => openPlaylist && command('play', { playlist: openPlaylist.id }));
   $('playlist-more').addEventListener('click', () => openPlaylist && showPlaylist(openPlaylist.id, openPlaylist.page + 1));
-  document.querySelector('[data-back="playlists-index"]').addEventListener('click', showPlaylists);
+  document.querySelector('[data-back="playlists-index"]').addEventListener('click', upOneLevel);
 
   $('search-input').addEventListener('input', searchSoon);
   $('search-form').addEventListener('submit', (event) => {
@@ -667,9 +687,10 @@ function wire() {
   $('search-play').addEventListener('click', () => shownSearch && command('playresults', { q: shownSearch.q, type: shownSearch.type }));
   $('search-more').addEventListener('click', () => shownSearch && search(shownSearch.q, shownSearch.type, shownSearch.page + 1));
 
-  $('browse-genres').addEventListener('click', showGenres);
-  $('browse-artists').addEventListener('click', () => showArtists(null));
-  $('browse-back').addEventListener('click', () => browseBack && browseBack());
+  $('browse-genres').addEventListener('click', () => { openLevel(showBrowseStart); showGenres(); });
+  $('browse-artists').addEventListener('click', () => { openLevel(showBrowseStart); showArtists(null); });
+  $('browse-back').addEventListener('click', upOneLevel);
+  window.addEventListener('popstate', (event) => backToLevel((event.state && event.state.level) || 0));
 
   $('login-form').addEventListener('submit', logIn);
   window.addEventListener('hashchange', showView);

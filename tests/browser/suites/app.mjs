@@ -318,6 +318,43 @@ describe('phone app', () => {
     });
   });
 
+  it('the back button goes up one level in Browse and Playlists, then leaves the view', async () => {
+    const chosen = [...library.tracks.values()].find((t) => t.genre && t.artist);
+    await tab(page(), 'Playing').tap();
+    await tab(page(), 'Browse').tap();
+    const back = page().getByRole('button', { name: 'Back', exact: true });
+    while (await back.isVisible()) await back.tap();
+    const shows = async (heading) => {
+      await page().locator('#browse-title').getByText(heading, { exact: true }).waitFor();
+      assert.equal(new URL(page().url()).hash, '#browse');
+    };
+    await page().getByRole('button', { name: 'Genres', exact: true }).tap();
+    await shows('Genres');
+    await page().locator('#browse-list').getByRole('button', { name: chosen.genre, exact: true }).tap();
+    await shows(chosen.genre);
+    await page().locator('#browse-list').getByRole('button', { name: chosen.artist, exact: true }).tap();
+    await shows(chosen.artist);
+    await page().goBack();
+    await shows(chosen.genre);
+    // The on-screen back button goes the same way.
+    await back.tap();
+    await shows('Genres');
+    await page().goBack();
+    await shows('Browse');
+    assert.equal(await page().getByRole('button', { name: 'Genres', exact: true }).isVisible(), true);
+    await page().goBack();
+    await page().locator('#now').waitFor();
+    assert.equal(new URL(page().url()).hash, '#now');
+
+    const evening = playlistNamed('Evening Quiet');
+    await tab(page(), 'Playlists').tap();
+    await page().locator('#playlist-list').getByRole('button', { name: evening.name, exact: true }).tap();
+    await page().locator('#playlist-name').getByText(evening.name, { exact: true }).waitFor();
+    await page().goBack();
+    await page().locator('#playlists-index').waitFor();
+    assert.equal(new URL(page().url()).hash, '#playlists');
+  });
+
   // The state as the API tells it, for what the player's file does not say (elapsed).
   const apiState = async () => (await fetch(`${suite.server.url}/api/v1/state`)).json();
 
