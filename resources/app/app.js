@@ -103,7 +103,19 @@ function row({ line, sub, onTap, label, play, playLabel, data }) {
   if (label) main.setAttribute('aria-label', label);
   const item = el('li', data ? { dataset: data } : {}, main);
   if (play) item.append(el('button', { type: 'button', class: 'play', 'aria-label': playLabel, onclick: play }, icon('play')));
+  if (data && data.track && offers('queueadd')) item.append(...queueButtons({ track: data.track }, line));
   return item;
+}
+
+// "Play next" and "Add to queue" for the tracks a body names; the notice says it is done.
+function queueButtons(tracks, name) {
+  const add = (at, label, iconName, done) => el('button', {
+    type: 'button',
+    class: 'edit',
+    'aria-label': `${label}: ${name}`,
+    onclick: () => stateCall('queue/add', { at, ...tracks }).then(() => notify(`${done}: ${name}`), report),
+  }, icon(iconName));
+  return [add('next', 'Play next', 'next', 'Plays next'), add('end', 'Add to queue', 'plus', 'Added to the queue')];
 }
 
 const joined = (...parts) => parts.filter(Boolean).join(' \u00b7 ');

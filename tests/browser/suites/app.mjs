@@ -79,6 +79,8 @@ describe('phone app', () => {
   const suite = useQuaverly({ style: 'normal' }, newPhonePage);
   const page = () => suite.page;
   before(() => openApp(suite));
+  // The state as the API tells it, for what the player's file does not say.
+  const apiState = async () => (await fetch(`${suite.server.url}/api/v1/state`)).json();
 
   it('shows the playing track of the built-in player', async () => {
     const state = await openApp(suite);
@@ -318,6 +320,36 @@ describe('phone app', () => {
     });
   });
 
+  it('"Play next" and "Add to queue" on a found track put it into the player\'s queue', async () => {
+    const queue = async () => (await fetch(`${suite.server.url}/api/v1/queue?count=1000`)).json();
+    const playing = await apiState();
+    const chosen = [...library.tracks.values()].find((t) => t.name && t.name.length > 6 && t.id !== playing.track.id);
+    await tab(page(), 'Search').tap();
+    await page().getByRole('searchbox').fill(chosen.name);
+    const first = page().locator(`#search-tracks li[data-track="${chosen.id}"]`);
+    await first.waitFor();
+    const id = chosen.id;
+    const name = await first.locator('.line').textContent();
+    const before = await queue();
+    await first.getByRole('button', { name: `Play next: ${name}`, exact: true }).tap();
+    await page().getByRole('status').filter({ hasText: `Plays next: ${name}` }).waitFor();
+    let after = await queue();
+    assert.equal(after.length, before.length + 1);
+    assert.equal(after.tracks[before.current + 1].id, id);
+    await first.getByRole('button', { name: `Add to queue: ${name}`, exact: true }).tap();
+    await page().getByRole('status').filter({ hasText: `Added to the queue: ${name}` }).waitFor();
+    after = await queue();
+    assert.equal(after.length, before.length + 2);
+    assert.equal(after.tracks[after.length - 1].id, id);
+    // The playlist that played before, for what follows.
+    const restored = await fetch(`${suite.server.url}/api/v1/play`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Origin: suite.server.url },
+      body: JSON.stringify({ playlist: playing.playlist.id, track: playing.track.id }),
+    });
+    assert.equal(restored.status, 200);
+  });
+
   it('the back button goes up one level in Browse and Playlists, then leaves the view', async () => {
     const chosen = [...library.tracks.values()].find((t) => t.genre && t.artist);
     await tab(page(), 'Playing').tap();
@@ -354,9 +386,6 @@ describe('phone app', () => {
     await page().locator('#playlists-index').waitFor();
     assert.equal(new URL(page().url()).hash, '#playlists');
   });
-
-  // The state as the API tells it, for what the player's file does not say (elapsed).
-  const apiState = async () => (await fetch(`${suite.server.url}/api/v1/state`)).json();
 
   it('a change made elsewhere shows within half a second, without a request from the app', async () => {
     await tab(page(), 'Playing').tap();
