@@ -1,0 +1,110 @@
+// An import or a playlist reload that runs out of disk: it says why, and the database it
+// would have replaced stays whole, to be replaced by the next import that has room.
+#include <QDir>
+
+#include "DbTestSupport.h"
+#include "app/ActivityLog.h"
+#include "app/ModMain.h"
+#include "app/Paths.h"
+#include "db/DatabaseOperations.h"
+#include "db/QueryConnection.h"
+#include "support/SmallDisk.h"
+#include "support/TestSupport.h"
+
+namespace dbtest {
+namespace {
+
+const QString kQuirks = QStringLiteral(QV_SOURCE_DIR "/tests/fixtures/db/quirks_library.xml");
+
+// Room for the previous database and a little more; the data folder is on it.
+constexpr qint64 kDiskBytes = 4 << 20;
+// What is left once the disk is filled: the new tables fit, the rows do not.
+constexpr qint64 kRoom = 64 << 10;
+
+// A library whose rows take far more than kRoom.
+QByteArray largeLibrary() {
+  std::vector<Track> tracks;
+  std::vector<int> all;
+  for (int id = 1; id <= 3000; ++id) {
+    tracks.push_back(track(id, QString("A song with a long enough name, number %1").arg(id),
+                           QString("Band %1").arg(id % 97), QString("Album %1").arg(id % 301), "Pop"));
+    all.push_back(id);
+  }
+  return libraryXml(tracks, {playlist("Library", 1, all)});
+}
+
+// Playlists whose entries take far more than kRoom.
+QByteArray manyPlaylists() {
+  std::vector<Playlist> playlists;
+  for (int p = 0; p < 100; ++p) {
+    std::vector<int> items;
+    for (int i = 0; i < 200; ++i) items.push_back(11 + i % 3);
+    playlists.push_back(playlist(QString("Playlist %1").arg(p), 900 + p, items));
+  }
+  return libraryXml({}, playlists);
+}
+
+class FullDiskTest : public DbTest {
+ protected:
+  static QStringList databaseFiles() {
+    return QDir(paths::dataFolder()).entryList({"Quaverly.sdb*"}, QDir::Files | QDir::Hidden);
+  }
+};
+
+TEST_F(FullDiskTest, AnImportThatCannotWriteKeepsThePreviousDatabase) {
+  qvtest::SmallDisk disk(paths::dataFolder(), kDiskBytes);
+  modMain.itunesfile = kQuirks;
+  runImport();
+  ASSERT_TRUE(modMain.loadcomplete);
+  const QByteArray previous = qvtest::readFile(db::databasePath());
+  EXPECT_TRUE(DBClose());  // as the Load DB button does
+
+  writeLibrary(largeLibrary());
+  modMain.itunesfile = libraryPath();
+  disk.fill(kRoom);
+  activityLog().clear();
+  runImport();
+  EXPECT_EQ(log().constLast(), "DBLoad: Error comitting SQL transaction: " + disk.sqliteMessage());
+  EXPECT_FALSE(modMain.loadcomplete);
+  EXPECT_TRUE(qvtest::readFile(db::databasePath()) == previous) << "the previous database changed";
+  EXPECT_EQ(databaseFiles(), QStringList{"Quaverly.sdb"}) << "nothing half-built is left";
+  EXPECT_TRUE(DBOpen());
+  EXPECT_EQ(countDatabase(), countLibrary(kQuirks));
+
+  disk.empty();
+  activityLog().clear();
+  runImport();
+  EXPECT_EQ(log().constLast(), "DBLoad: Database searches are available");
+  EXPECT_EQ(countDatabase(), countLibrary(libraryPath()));
+  EXPECT_EQ(databaseFiles(), QStringList{"Quaverly.sdb"});
+}
+
+TEST_F(FullDiskTest, AReloadThatCannotWriteKeepsThePreviousPlaylists) {
+  qvtest::SmallDisk disk(paths::dataFolder(), kDiskBytes);
+  modMain.itunesfile = kQuirks;
+  runImport();
+  ASSERT_TRUE(modMain.loadcomplete);
+  const QByteArray previous = qvtest::readFile(db::databasePath());
+
+  writeLibrary(manyPlaylists());
+  modMain.itunesfile = libraryPath();
+  // Room for a copy of the database, not for the new entries.
+  disk.fill(previous.size() + kRoom);
+  activityLog().clear();
+  runReload();
+  EXPECT_EQ(log().constLast(), "DBLoad: Error comitting SQL transaction: " + disk.sqliteMessage());
+  EXPECT_FALSE(modMain.loadcomplete);
+  EXPECT_TRUE(qvtest::readFile(db::databasePath()) == previous) << "the previous database changed";
+  EXPECT_EQ(databaseFiles(), QStringList{"Quaverly.sdb"}) << "nothing half-built is left";
+
+  disk.empty();
+  activityLog().clear();
+  runReload();
+  EXPECT_EQ(log().constLast(), "DBLoad: Database searches are available");
+  EXPECT_EQ(rows("select count(*) from PlayListTracks"), QStringList{"20000"});
+  EXPECT_EQ(rows("select count(*) from Tracks"), QStringList{"3"});
+  EXPECT_EQ(databaseFiles(), QStringList{"Quaverly.sdb"});
+}
+
+}  // namespace
+}  // namespace dbtest
