@@ -161,6 +161,7 @@ MpdState MpdServer::state() const {
     out.repeat = mpd_status_get_repeat(s);
     out.single = mpd_status_get_single_state(s) == MPD_SINGLE_ON;
     out.elapsedMs = mpd_status_get_elapsed_ms(s);
+    out.decoded = mpd_status_get_audio_format(s) != nullptr;
     mpd_status_free(s);
   }
   if (mpd_song* song = mpd_run_current_song(p.get())) {
