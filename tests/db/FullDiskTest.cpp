@@ -1,6 +1,7 @@
 // An import or a playlist reload that runs out of disk: it says why, and the database it
 // would have replaced stays whole, to be replaced by the next import that has room.
 #include <QDir>
+#include <optional>
 
 #include "DbTestSupport.h"
 #include "app/ActivityLog.h"
@@ -44,34 +45,49 @@ QByteArray manyPlaylists() {
   return libraryXml({}, playlists);
 }
 
+// The data folder on a small disk, holding the database of a small library.
 class FullDiskTest : public DbTest {
  protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    disk_.emplace(paths::dataFolder(), kDiskBytes);
+    modMain.itunesfile = kQuirks;
+    runImport();
+    ASSERT_TRUE(modMain.loadcomplete);
+    previous_ = qvtest::readFile(db::databasePath());
+  }
+  void TearDown() override {
+    DbTest::TearDown();
+    disk_.reset();
+  }
+
+  qvtest::SmallDisk& disk() { return *disk_; }
+  // The database as it was before the run that could not write.
+  const QByteArray& previous() const { return previous_; }
   static QStringList databaseFiles() {
     return QDir(paths::dataFolder()).entryList({"Quaverly.sdb*"}, QDir::Files | QDir::Hidden);
   }
+
+ private:
+  std::optional<qvtest::SmallDisk> disk_;
+  QByteArray previous_;
 };
 
 TEST_F(FullDiskTest, AnImportThatCannotWriteKeepsThePreviousDatabase) {
-  qvtest::SmallDisk disk(paths::dataFolder(), kDiskBytes);
-  modMain.itunesfile = kQuirks;
-  runImport();
-  ASSERT_TRUE(modMain.loadcomplete);
-  const QByteArray previous = qvtest::readFile(db::databasePath());
   EXPECT_TRUE(DBClose());  // as the Load DB button does
-
   writeLibrary(largeLibrary());
   modMain.itunesfile = libraryPath();
-  disk.fill(kRoom);
+  disk().fill(kRoom);
   activityLog().clear();
   runImport();
-  EXPECT_EQ(log().constLast(), "DBLoad: Error comitting SQL transaction: " + disk.sqliteMessage());
+  EXPECT_EQ(log().constLast(), "DBLoad: Error comitting SQL transaction: " + disk().sqliteMessage());
   EXPECT_FALSE(modMain.loadcomplete);
-  EXPECT_TRUE(qvtest::readFile(db::databasePath()) == previous) << "the previous database changed";
+  EXPECT_TRUE(qvtest::readFile(db::databasePath()) == previous()) << "the previous database changed";
   EXPECT_EQ(databaseFiles(), QStringList{"Quaverly.sdb"}) << "nothing half-built is left";
   EXPECT_TRUE(DBOpen());
   EXPECT_EQ(countDatabase(), countLibrary(kQuirks));
 
-  disk.empty();
+  disk().empty();
   activityLog().clear();
   runImport();
   EXPECT_EQ(log().constLast(), "DBLoad: Database searches are available");
@@ -80,24 +96,18 @@ TEST_F(FullDiskTest, AnImportThatCannotWriteKeepsThePreviousDatabase) {
 }
 
 TEST_F(FullDiskTest, AReloadThatCannotWriteKeepsThePreviousPlaylists) {
-  qvtest::SmallDisk disk(paths::dataFolder(), kDiskBytes);
-  modMain.itunesfile = kQuirks;
-  runImport();
-  ASSERT_TRUE(modMain.loadcomplete);
-  const QByteArray previous = qvtest::readFile(db::databasePath());
-
   writeLibrary(manyPlaylists());
   modMain.itunesfile = libraryPath();
   // Room for a copy of the database, not for the new entries.
-  disk.fill(previous.size() + kRoom);
+  disk().fill(previous().size() + kRoom);
   activityLog().clear();
   runReload();
-  EXPECT_EQ(log().constLast(), "DBLoad: Error comitting SQL transaction: " + disk.sqliteMessage());
+  EXPECT_EQ(log().constLast(), "DBLoad: Error comitting SQL transaction: " + disk().sqliteMessage());
   EXPECT_FALSE(modMain.loadcomplete);
-  EXPECT_TRUE(qvtest::readFile(db::databasePath()) == previous) << "the previous database changed";
+  EXPECT_TRUE(qvtest::readFile(db::databasePath()) == previous()) << "the previous database changed";
   EXPECT_EQ(databaseFiles(), QStringList{"Quaverly.sdb"}) << "nothing half-built is left";
 
-  disk.empty();
+  disk().empty();
   activityLog().clear();
   runReload();
   EXPECT_EQ(log().constLast(), "DBLoad: Database searches are available");
