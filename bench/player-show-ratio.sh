@@ -32,7 +32,3 @@ measure_show_ratio() {
 wrk_rate() {
   taskset -c 1 wrk -t1 -c1 -d"$2s" "$1" | awk '/^Requests\/sec:/ {print $2}'
 }
-
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}

@@ -11,6 +11,7 @@
 # build with -DQUAVERLY_BENCH=ON.
 set -euo pipefail
 source "$(dirname "$0")/../player-show-ratio.sh"
+source "$(dirname "$0")/../music-run.sh"
 build=$(cd "${1:-$BENCH_REPO/build-bench}" && pwd)
 requests=${2:-1000}
 [ -x "$build/bench_minimal_server" ] || { echo "build the benchmarks first: cmake -B build-bench -DQUAVERLY_BENCH=ON" >&2; exit 2; }
@@ -26,12 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$dir/music"
-for n in 1 2 3; do
-  sox -n -r 8000 -c 1 -b 16 "$dir/tone.wav" synth 120 sine $((300 + 100 * n)) vol 0.1
-  flac -s -f -T "ARTIST=Bench Artist" -T "TITLE=Song $n" -T "ALBUM=Album" -T "GENRE=Test" -T "DATE=2020" \
-    -o "$dir/music/0$n.flac" "$dir/tone.wav"
-done
+make_songs "$dir/music" 3
 ls "$dir"/music/*.flac > "$dir/list.m3u"
 
 { read -r address; read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
