@@ -116,5 +116,19 @@ TEST_F(FullDiskTest, AReloadThatCannotWriteKeepsThePreviousPlaylists) {
   EXPECT_EQ(databaseFiles(), QStringList{"Quaverly.sdb"});
 }
 
+TEST_F(FullDiskTest, AReloadWithoutRoomForItsCopySaysSo) {
+  writeLibrary(manyPlaylists());
+  modMain.itunesfile = libraryPath();
+  disk().fill(previous().size() / 2);
+  activityLog().clear();
+  runReload();
+  const QStringList lines = log();
+  EXPECT_EQ(lines.mid(lines.size() - 2),
+            QStringList({"DBLoad: Error: " + disk().sqliteMessage() + ". Unable to copy the database",
+                         "DBLoad: Database searches not available"}));
+  EXPECT_TRUE(qvtest::readFile(db::databasePath()) == previous()) << "the previous database changed";
+  EXPECT_EQ(databaseFiles(), QStringList{"Quaverly.sdb"}) << "nothing half-copied is left";
+}
+
 }  // namespace
 }  // namespace dbtest
