@@ -11,6 +11,8 @@ at the next call); every 10 minutes MPD is stopped and started again. Each minut
 servers' memory (RSS), open files and answer times are sampled and printed as a row;
 at the end a verdict: memory and open files flat (the last third of the run no higher
 than the second by more than 5 %), and no failed answer outside the player's outages.
+Memory is the median of a minute's samples (one a second); open files the fewest, those
+held at rest, since every client connection open at a sample counts as one more.
 
     soak.py MINUTES NAME:PORT:PID [NAME:PORT:PID...] [--mpd PIDFILE CONF]
 
@@ -33,7 +35,7 @@ TIMEOUT_S = 15           # an answer slower than this is a failed one
 OUTAGE_MAX_S = 60        # an outage ends with the first good state after it, at the latest this late
 KILL_EVERY_S = 300
 MPD_RESTART_EVERY_S = 600
-SAMPLE_EVERY_S = 5
+SAMPLE_EVERY_S = 1
 SEARCH_TERMS = ["rain", "a", "ferry", "song", "night", "blue", "the", "love", "e", "river"]
 PAGES = ["/show", "/listpl", "/dobrowse", "/artistbrowse.qv?startp=1", "/ilogo.gif", "/eclairs.jpg",
          "/app/", "/app/app.js", "/app/app.css", "/app/icon-192.png"]
@@ -42,14 +44,14 @@ COMMANDS = [("next", {}), ("previous", {}), ("volume", {"step": "up"}), ("volume
 
 stop = threading.Event()
 lock = threading.Lock()
-answers = []   # (time, server, ms, ok)
+answers = []   # (time asked, server, ms, ok, what: target and status or error)
 outages = {}   # server -> [[start, end or None]]
 events = {}    # server -> events received
 
 
-def note(server, started, ok):
+def note(server, started, ok, what):
     with lock:
-        answers.append((started, server, (time.monotonic() - started) * 1000, ok))
+        answers.append((started, server, (time.monotonic() - started) * 1000, ok, what))
 
 
 class Server:
@@ -62,28 +64,36 @@ class Server:
         events[name] = 0
 
     def request(self, method, target, body=None, conn=None):
-        """One request; returns (status, body bytes), or (None, error) when it failed."""
+        """One request, on the kept connection conn if given (as a browser keeps one);
+        returns (status, body bytes), or (None, error) when it failed. A kept connection
+        that the server has closed meanwhile is made again once, as a browser does."""
         own = conn is None
         conn = conn or http.client.HTTPConnection("127.0.0.1", self.port, timeout=TIMEOUT_S)
         headers = {"Host": "127.0.0.1:%d" % self.port}
         if body is not None:
             headers.update({"Content-Type": "application/json", "Origin": self.origin})
-        try:
-            conn.request(method, target, body=None if body is None else json.dumps(body), headers=headers)
-            response = conn.getresponse()
-            data = response.read()
-            if response.getheader("Connection", "").lower() == "close" or own:
+        for attempt in (1, 2):
+            reused = conn.sock is not None
+            try:
+                conn.request(method, target, body=None if body is None else json.dumps(body), headers=headers)
+                response = conn.getresponse()
+                data = response.read()
+                if response.getheader("Connection", "").lower() == "close" or own:
+                    conn.close()
+                return response.status, data
+            except (http.client.RemoteDisconnected, ConnectionResetError, BrokenPipeError) as error:
                 conn.close()
-            return response.status, data
-        except (OSError, http.client.HTTPException) as error:
-            conn.close()
-            return None, str(error)
+                if not reused or attempt == 2:
+                    return None, str(error)
+            except (OSError, http.client.HTTPException) as error:
+                conn.close()
+                return None, str(error)
 
     def timed(self, method, target, body=None, conn=None, good=(200,)):
         started = time.monotonic()
         status, data = self.request(method, target, body, conn)
         ok = status in good
-        note(self.name, started, ok)
+        note(self.name, started, ok, "%s %s: %s" % (method, target.split("?")[0], status or data))
         return ok, data
 
     def sample(self):
@@ -161,7 +171,7 @@ def listener(server, index):
                 buffer += chunk
                 if not head_seen and b"\r\n\r\n" in buffer:
                     head_seen = True
-                    note(server.name, started, buffer.startswith(b"HTTP/1.1 200"))
+                    note(server.name, started, buffer.startswith(b"HTTP/1.1 200"), "events: " + buffer[:12].decode(errors="replace"))
                     buffer = buffer[buffer.index(b"\r\n\r\n") + 4:]
                 while b"\n\n" in buffer:
                     block, buffer = buffer.split(b"\n\n", 1)
@@ -173,7 +183,7 @@ def listener(server, index):
         except OSError:
             pass
         if not stop.is_set():
-            note(server.name, time.monotonic(), False)  # the stream ended
+            note(server.name, time.monotonic(), False, "events: the stream ended")
             stop.wait(1.0)
 
 
@@ -260,26 +270,46 @@ def in_outage(server, asked, ms):
     return False
 
 
+def at_minute(server, minute, begin):
+    """The server's memory (MiB, the median) and open files (the fewest) in a minute."""
+    lo, hi = begin + minute * 60, begin + (minute + 1) * 60
+    with lock:
+        mine = [x for x in server.samples if lo <= x[0] < hi]
+    if not mine:
+        return None, None
+    return statistics.median(x[1] for x in mine) / 1024, min(x[2] for x in mine)
+
+
 def minute_row(servers, minute, begin):
     lo, hi = begin + minute * 60, begin + (minute + 1) * 60
     with lock:
         window = [a for a in answers if lo <= a[0] < hi]
-        samples = {s.name: [x for x in s.samples if lo <= x[0] < hi] for s in servers}
     times = sorted(a[2] for a in window if a[3])
     failed = [a for a in window if not a[3]]
     outside = [a for a in failed if not in_outage(a[1], a[0], a[2])]
     cells = ["%4d" % (minute + 1)]
     for server in servers:
-        mine = samples[server.name]
-        rss = statistics.median(x[1] for x in mine) / 1024 if mine else float("nan")
-        files = statistics.median(x[2] for x in mine) if mine else float("nan")
-        cells += ["%9.1f" % rss, "%6.0f" % files]
+        rss, files = at_minute(server, minute, begin)
+        cells += ["%9.1f" % (rss if rss is not None else float("nan")),
+                  "%6.0f" % (files if files is not None else float("nan"))]
     cells += ["%7d" % len(window),
               "%8.1f" % (statistics.median(times) if times else float("nan")),
               "%8.1f" % (times[int(len(times) * 0.9)] if times else float("nan")),
               "%8.0f" % (times[-1] if times else float("nan")),
               "%7d" % (len(failed) - len(outside)), "%7d" % len(outside)]
     return "  ".join(cells), len(outside)
+
+
+def print_failures():
+    """The failed answers by server and kind, within the outages and outside them."""
+    counts = {}
+    with lock:
+        for asked, server, ms, ok, what in answers:
+            if not ok:
+                key = (server, "outage" if in_outage(server, asked, ms) else "outside", what)
+                counts[key] = counts.get(key, 0) + 1
+    for (server, when, what), count in sorted(counts.items(), key=lambda item: -item[1])[:12]:
+        print("failed %5d  %-8s %-7s %s" % (count, server, when, what))
 
 
 def header(servers):
@@ -297,22 +327,22 @@ def thirds_verdict(servers, minutes, begin):
     if third < 1:
         return ["too short to compare thirds"]
     for server in servers:
-        for column, label in ((1, "memory"), (2, "open files")):
+        for column, label in ((0, "memory (MiB)"), (1, "open files")):
             def mean_of(first, last):
-                with lock:
-                    values = [x[column] for x in server.samples if begin + first * 60 <= x[0] < begin + last * 60]
+                values = [at_minute(server, m, begin)[column] for m in range(first, last)]
+                values = [v for v in values if v is not None]
                 return statistics.mean(values) if values else None
             second = mean_of(third, 2 * third)
             last = mean_of(minutes - third, minutes)
             if second is None or last is None:
                 reasons.append("%s: no %s samples" % (server.name, label))
                 continue
+            change = 100 * (last - second) / second
             verdict = "flat" if last <= second * 1.05 else "GROWS"
             print("%s %s: second third %.1f, last third %.1f (%+.1f %%) %s" % (
-                server.name, label, second / (1024 if column == 1 else 1), last / (1024 if column == 1 else 1),
-                100 * (last - second) / second, verdict))
+                server.name, label, second, last, change, verdict))
             if verdict != "flat":
-                reasons.append("%s: %s grows by %.1f %%" % (server.name, label, 100 * (last - second) / second))
+                reasons.append("%s: %s grows by %.1f %%" % (server.name, label, change))
     return reasons
 
 
@@ -366,6 +396,7 @@ def main():
     for server in servers:
         if events[server.name]:
             print("%s: %d events received" % (server.name, events[server.name]))
+    print_failures()
     reasons = thirds_verdict(servers, minutes, begin)
     if failures_outside:
         reasons.append("%d failed answers outside the player's outages" % failures_outside)
