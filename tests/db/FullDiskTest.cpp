@@ -67,6 +67,15 @@ class FullDiskTest : public DbTest {
   static QStringList databaseFiles() {
     return QDir(paths::dataFolder()).entryList({"Quaverly.sdb*"}, QDir::Files | QDir::Hidden);
   }
+  // The run that could not write ended with these log lines, and left the database as it
+  // was and nothing beside it.
+  void expectPreviousKept(const QStringList& lastLines) const {
+    const QStringList lines = log();
+    EXPECT_EQ(lines.mid(lines.size() - lastLines.size()), lastLines);
+    EXPECT_FALSE(modMain.loadcomplete);
+    EXPECT_TRUE(qvtest::readFile(db::databasePath()) == previous_) << "the previous database changed";
+    EXPECT_EQ(databaseFiles(), QStringList{"Quaverly.sdb"}) << "nothing half-written is left";
+  }
 
  private:
   std::optional<qvtest::SmallDisk> disk_;
@@ -80,10 +89,7 @@ TEST_F(FullDiskTest, AnImportThatCannotWriteKeepsThePreviousDatabase) {
   disk().fill(kRoom);
   activityLog().clear();
   runImport();
-  EXPECT_EQ(log().constLast(), "DBLoad: Error comitting SQL transaction: " + disk().sqliteMessage());
-  EXPECT_FALSE(modMain.loadcomplete);
-  EXPECT_TRUE(qvtest::readFile(db::databasePath()) == previous()) << "the previous database changed";
-  EXPECT_EQ(databaseFiles(), QStringList{"Quaverly.sdb"}) << "nothing half-built is left";
+  expectPreviousKept({"DBLoad: Error comitting SQL transaction: " + disk().sqliteMessage()});
   EXPECT_TRUE(DBOpen());
   EXPECT_EQ(countDatabase(), countLibrary(kQuirks));
 
@@ -102,10 +108,7 @@ TEST_F(FullDiskTest, AReloadThatCannotWriteKeepsThePreviousPlaylists) {
   disk().fill(previous().size() + kRoom);
   activityLog().clear();
   runReload();
-  EXPECT_EQ(log().constLast(), "DBLoad: Error comitting SQL transaction: " + disk().sqliteMessage());
-  EXPECT_FALSE(modMain.loadcomplete);
-  EXPECT_TRUE(qvtest::readFile(db::databasePath()) == previous()) << "the previous database changed";
-  EXPECT_EQ(databaseFiles(), QStringList{"Quaverly.sdb"}) << "nothing half-built is left";
+  expectPreviousKept({"DBLoad: Error comitting SQL transaction: " + disk().sqliteMessage()});
 
   disk().empty();
   activityLog().clear();
@@ -122,12 +125,8 @@ TEST_F(FullDiskTest, AReloadWithoutRoomForItsCopySaysSo) {
   disk().fill(previous().size() / 2);
   activityLog().clear();
   runReload();
-  const QStringList lines = log();
-  EXPECT_EQ(lines.mid(lines.size() - 2),
-            QStringList({"DBLoad: Error: " + disk().sqliteMessage() + ". Unable to copy the database",
-                         "DBLoad: Database searches not available"}));
-  EXPECT_TRUE(qvtest::readFile(db::databasePath()) == previous()) << "the previous database changed";
-  EXPECT_EQ(databaseFiles(), QStringList{"Quaverly.sdb"}) << "nothing half-copied is left";
+  expectPreviousKept({"DBLoad: Error: " + disk().sqliteMessage() + ". Unable to copy the database",
+                      "DBLoad: Database searches not available"});
 }
 
 }  // namespace
