@@ -54,6 +54,7 @@ void ServerCore::open() {
     if (modMain.blAutoLoadPL) DBPLReload();
   }
   applySettings(&watchdog, false);  // the database was opened above, as the settings ask
+  libraryWatch.start();
 }
 
 void ServerCore::startListening() {
@@ -68,6 +69,7 @@ void ServerCore::startListening() {
 }
 
 void ServerCore::shutDown() {
+  libraryWatch.stop();
   DBClose();
   server.TCPSocket1.Close();
   Status("Socket closed");
