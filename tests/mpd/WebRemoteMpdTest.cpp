@@ -261,10 +261,12 @@ TEST_F(WebRemoteMpdDatabaseTest, AnUpdateOfMpdShowsWithoutARestart) {
   ASSERT_TRUE(qvtest::waitUntil([&] { return QDateTime::currentSecsSinceEpoch() > second; }));
   ASSERT_TRUE(mpd->updateDatabase(int(generatedSongs().size()) + 1)) << mpd->error().toStdString();
   mpd->command({"playlistadd", "Harbour Nights", "Harbour/01.flac"});
-  ASSERT_TRUE(qvtest::waitUntil([&] { return get("/search.qv?search=Harbour&type=album&startp=1").contains("Quay"); },
-                                70000));
+  ASSERT_TRUE(qvtest::waitUntil(
+      [] { return qvtest::logMessages().contains("The player's library changed: importing it again"); }, 70000))
+      << qvtest::logMessages().join('\n').toStdString();
+  ASSERT_TRUE(qvtest::waitUntil([] { return !db::importRunning() && modMain.loadcomplete; }, 60000));
+  EXPECT_TRUE(get("/search.qv?search=Harbour&type=album&startp=1").contains("Quay"));
   EXPECT_TRUE(get("/listpl").contains("Harbour Nights"));
-  EXPECT_TRUE(qvtest::logMessages().contains("The player's library changed: importing it again"));
 }
 
 TEST_F(WebRemoteMpdDatabaseTest, SearchListsTheDatabaseAndItsResultsPlayInMpd) {
