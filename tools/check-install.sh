@@ -5,19 +5,17 @@
 # its built-in player, served, from the installed share/quaverly/players folder.
 #   tools/check-install.sh [build folder]      (default: build)
 set -euo pipefail
+source "$(dirname "$0")/check-common.sh"
 
 build=${1:-build}
 work=$(mktemp -d "${TMPDIR:-/tmp}/quaverly-install-XXXXXX")
 prefix=$work/prefix
 pid=
 cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  stop_pid "$pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pass() { echo "ok: $*"; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -44,9 +42,9 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 
 # A private home with preferences for automatic start on a free loopback port.
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-mkdir -p "$work/home" "$work/config/Quaverly" "$work/data" "$work/runtime"
-chmod 700 "$work/runtime"
+port=$(free_port)
+private_home "$work"
+mkdir -p "$work/config/Quaverly"
 boolean() { if [ "$1" = 1 ]; then echo '<true/>'; else echo '<false/>'; fi; }
 {
   echo '<?xml version="1.0" encoding="UTF-8"?>'
@@ -68,10 +66,7 @@ boolean() { if [ "$1" = 1 ]; then echo '<true/>'; else echo '<false/>'; fi; }
   echo '</plist>'
 } >"$work/config/Quaverly/Quaverly.plist"
 
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
-  HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-  XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work" \
-  "$prefix/bin/quaverly" >"$work/log.txt" 2>&1 &
+env "${home_env[@]}" "$prefix/bin/quaverly" >"$work/log.txt" 2>&1 &
 pid=$!
 
 url=http://127.0.0.1:$port

@@ -2,8 +2,9 @@
 # Installs the Debian 12 packages Quaverly needs to build and run, when missing; with
 # --tests, also what the tests need beyond the build: clang for the fuzz targets,
 # Chromium and playwright-core (npm) for the browser tests, a real MPD, dbus-daemon and mpv
-# with its MPRIS plugin for the desktop player's tests, and the tools
-# that make tagged audio files for the MPD player's tests.
+# with its MPRIS plugin for the desktop player's tests, the tools
+# that make tagged audio files for the MPD player's tests, an Avahi daemon and its tools
+# for the DNS-SD test, a QR code reader, and lintian and systemd for the package check.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -13,11 +14,13 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-dejavu-core curl
   libmpdclient-dev
+  libavahi-client-dev libqrencode-dev
 )
 tests=false
 if [ "${1:-}" = --tests ]; then
   tests=true
-  packages+=(clang libclang-rt-14-dev chromium mpd sox flac vorbis-tools opus-tools ffmpeg dbus mpv mpv-mpris)
+  packages+=(clang libclang-rt-14-dev chromium mpd sox flac vorbis-tools opus-tools ffmpeg dbus mpv mpv-mpris
+             avahi-daemon avahi-utils iproute2 zbar-tools lintian systemd man-db)
 fi
 
 missing=()

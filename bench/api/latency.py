@@ -4,27 +4,12 @@ as the app's poll sends them; the median and the 90th percentile in milliseconds
 
     latency.py PORT COUNT TARGET...     (prints one line per target)
 """
-import socket
+import os
 import statistics
 import sys
-import time
 
-
-def once(port, target):
-    request = ("GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % (target, port)).encode()
-    start = time.perf_counter()
-    with socket.create_connection(("127.0.0.1", port)) as s:
-        s.sendall(request)
-        received = b""
-        while True:
-            chunk = s.recv(65536)
-            if not chunk:
-                break
-            received += chunk
-    elapsed = (time.perf_counter() - start) * 1000
-    if not received.startswith(b"HTTP/1.1 200"):
-        sys.exit("%s answered: %r" % (target, received[:200]))
-    return elapsed
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from http_once import once  # noqa: E402
 
 
 def main():

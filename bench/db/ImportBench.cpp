@@ -29,9 +29,9 @@
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
 #include "app/ServerCore.h"
-#include "app/ServerWindowState.h"
 #include "db/DatabaseOperations.h"
 #include "db/LibraryImport.h"
+#include "db/Queries.h"
 #include "db/QueryConnection.h"
 #include "db/Sqlite.h"
 #include "player/Scripts.h"
@@ -111,7 +111,10 @@ std::vector<SearchTiming> timeSearches(quint16 port) {
     std::sort(ms.begin(), ms.end());
     timing.medianMs = ms[kRepeats / 2];
     timing.slowestMs = ms.back();
-    QMetaObject::invokeMethod(qApp, [&] { timing.matches = modMain.TrackCount; }, Qt::BlockingQueuedConnection);
+    // The count page 1 found, as the route asks for it.
+    QMetaObject::invokeMethod(
+        qApp, [&] { timing.matches = int(DBQuerySearchTrack(QString::fromUtf8(c.term), c.type, {20, 1}, true).TrackCount); },
+        Qt::BlockingQueuedConnection);
     timings.push_back(timing);
   }
   return timings;
@@ -200,7 +203,6 @@ int main(int argc, char** argv) {
   modMain.itunesfile = QString::fromLocal8Bit(argv[1]);
   modMain.blPageResults = true;
   modMain.dbLimit = 20;
-  window1.dbStartRecord = 1;
 
   QElapsedTimer importClock;
   qint64 importNs = -1, indexStartNs = 0, indexNs = 0;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ReplyTexts.h"
+
 namespace qvplayer {
 
 // The program's own name, without its folder: the script it answers as.
@@ -27,7 +29,12 @@ inline std::string lower(std::string_view text) {
   return out;
 }
 
-inline std::string noPlaylist(std::string_view id) { return "There is no playlist with the id " + std::string(id) + "."; }
-inline std::string noTrack(std::string_view id) { return "There is no track with the id " + std::string(id) + "."; }
+inline std::string noPlaylist(std::string_view id) {
+  return "There is no playlist with the id " + withoutSeparator(id) + ".";
+}
+inline std::string noTrack(std::string_view id) { return "There is no track with the id " + withoutSeparator(id) + "."; }
+inline std::string noPosition(unsigned position, unsigned length) {
+  return "There is no position " + std::to_string(position) + " in a queue of " + std::to_string(length) + ".";
+}
 
 }  // namespace qvplayer

@@ -4,7 +4,9 @@
 #include <charconv>
 
 #include "CallWords.h"
+#include "Records.h"
 #include "ReplyTexts.h"
+#include "StructuredWords.h"
 
 namespace qvplayer {
 
@@ -14,7 +16,7 @@ using Args = std::vector<std::string_view>;
 
 constexpr int kVolumeStep = 10;
 
-std::string unknownWord(const Args& args) { return "Unknown command: " + std::string(arg(args, 0)); }
+std::string unknownWord(const Args& args) { return "Unknown command: " + withoutSeparator(arg(args, 0)); }
 
 std::string volumeReply(int level, bool muted = false) {
   return "Volume " + std::to_string(level) + (muted ? ", muted" : "");
@@ -24,10 +26,10 @@ std::string volumeReply(int level, bool muted = false) {
 bool muted(PlayerBackend& p, int level) { return level == 0 && p.levelBeforeMute() >= 0; }
 
 std::string setLevel(PlayerBackend& p, int level) {
-  level = std::clamp(level, 0, 100);
-  if (!p.setVolume(level)) return p.noVolumeControl();
+  const std::optional<int> set = p.setVolume(std::clamp(level, 0, 100));
+  if (!set) return p.noVolumeControl();
   p.levelBeforeMute() = -1;
-  return volumeReply(level);
+  return volumeReply(*set);
 }
 
 std::string changeVolume(PlayerBackend& p, int delta) {
@@ -118,6 +120,7 @@ std::string itunes(PlayerBackend& p, const Args& args) {
   if (word == "libraryfile") return p.libraryFile();
   if (word == "state") return stateReply(p);
   if (word == "setvolume") return setVolume(p, first);
+  if (auto reply = structuredWord(p, word, args)) return *reply;
   return unknownWord(args);
 }
 
@@ -153,10 +156,19 @@ bool isScriptName(std::string_view scriptName) {
 }
 
 std::string dispatch(PlayerBackend& player, std::string_view scriptName, const Args& args) {
-  if (scriptName == "itunes") return itunes(player, args);
-  if (scriptName == "qvresults") return qvresults(player, args);
-  if (scriptName == "plcontrol") return plcontrol(player, args);
+  try {
+    if (scriptName == "itunes") return itunes(player, args);
+    if (scriptName == "qvresults") return qvresults(player, args);
+    if (scriptName == "plcontrol") return plcontrol(player, args);
+  } catch (const Unreachable& e) {
+    return unreachableReply(e.where(), e.reason());
+  }
   return "Call this player as itunes, qvresults or plcontrol, not " + std::string(scriptName) + ".";
+}
+
+std::string failureReply(std::string_view scriptName, const Args& args, std::string_view reason) {
+  if (scriptName == "itunes" && isStructuredWord(lower(arg(args, 0)))) return messageReply(reason);
+  return std::string(reason);
 }
 
 }  // namespace qvplayer

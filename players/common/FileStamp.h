@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "PlayerBackend.h"
+
 namespace qvplayer {
 
 struct FileStamp {
@@ -22,5 +24,14 @@ struct FileStamp {
     return {st.st_ino, st.st_size, static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
   }
 };
+
+// The changes of a player whose library and playlists are one file: both changed unless
+// the file still has the stamp the mark was made of (a missing file has a mark too).
+inline Changes libraryFileChanges(const std::string& path, const std::string& mark) {
+  const FileStamp now = FileStamp::of(path);
+  const std::string current = std::to_string(now.inode) + "-" + std::to_string(now.size) + "-" + std::to_string(now.modifiedNs);
+  const bool changed = current != mark;
+  return {current, changed, changed};
+}
 
 }  // namespace qvplayer

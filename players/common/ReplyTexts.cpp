@@ -4,8 +4,15 @@
 
 namespace qvplayer {
 
+std::string withoutSeparator(std::string_view value) {
+  std::string out(value);
+  for (size_t at = out.find(kSeparator); at != std::string::npos; at = out.find(kSeparator, at))
+    out.replace(at + 1, 1, "\xEF\xBC\xA0");  // U+FF20
+  return out;
+}
+
 void appendField(std::string& out, std::string_view field) {
-  out += field;
+  out += withoutSeparator(field);
   out += kSeparator;
 }
 
@@ -25,9 +32,9 @@ void appendListingLine(std::string& out, std::string_view playlistId, std::strin
   out += "&tid=";
   out += percentEncode(trackId);
   out += "\">";
-  out += htmlEscape(artist);
+  out += htmlEscape(withoutSeparator(artist));
   out += " - ";
-  out += htmlEscape(name);
+  out += htmlEscape(withoutSeparator(name));
   out += "</a>";
   out += kSeparator;
 }
@@ -35,7 +42,7 @@ void appendListingLine(std::string& out, std::string_view playlistId, std::strin
 void appendPlaylistEntry(std::string& out, std::string_view id, std::string_view name) {
   out += percentEncode(id);
   out += "\"\\>";
-  out += htmlEscape(name);
+  out += htmlEscape(withoutSeparator(name));
   out += kSeparator;
 }
 

@@ -11,7 +11,11 @@ inline constexpr std::string_view kSeparator = "%@";
 inline constexpr std::string_view kNotPlaying = "Not playing.  Please click play/pause.";
 inline constexpr std::string_view kNoMatches = "No tracks matched the search query.";
 
-// Appends the field and the separator after it.
+// The value with every "%@" written "%＠" (a full-width at sign), so that no value of a
+// reply in these formats splits into two fields.
+std::string withoutSeparator(std::string_view value);
+
+// Appends the field (without separators of its own) and the separator after it.
 void appendField(std::string& out, std::string_view field);
 
 // The nine now-playing fields, each followed by the separator: artist, name, album,

@@ -39,10 +39,15 @@ void appendTrack(std::string& out, const std::string& id, const Song& song) {
   keyValue(out, "\t\t\t", "Track ID", "integer", id);
   keyValue(out, "\t\t\t", "Name", "string", displayName(song));
   if (!song.artist.empty()) keyValue(out, "\t\t\t", "Artist", "string", song.artist);
+  if (!song.albumArtist.empty()) keyValue(out, "\t\t\t", "Album Artist", "string", song.albumArtist);
   if (!song.album.empty()) keyValue(out, "\t\t\t", "Album", "string", song.album);
   if (!song.genre.empty()) keyValue(out, "\t\t\t", "Genre", "string", song.genre);
   keyValue(out, "\t\t\t", "Kind", "string", kindOf(song));
   keyValue(out, "\t\t\t", "Total Time", "integer", std::to_string(song.durationMs));
+  if (const std::string disc = leadingNumber(song.discNumber); !disc.empty())
+    keyValue(out, "\t\t\t", "Disc Number", "integer", disc);
+  if (const std::string track = leadingNumber(song.trackNumber); !track.empty())
+    keyValue(out, "\t\t\t", "Track Number", "integer", track);
   if (const std::string year = yearOf(song); !year.empty()) keyValue(out, "\t\t\t", "Year", "integer", year);
   keyValue(out, "\t\t\t", "Location", "string", song.uri);
   out += "\t\t</dict>\n";

@@ -16,7 +16,7 @@ Memory readMemory(const std::string& path) {
   qvplayer::forEachSetting(*text, [&m](std::string_view key, const std::string& value) {
     if (key == "levelBeforeMute") m.levelBeforeMute = std::atoi(value.c_str());
     else if (key == "queuePlaylistId") m.queuePlaylistId = value;
-    else if (key == "queueLength") m.queueLength = unsigned(std::strtoul(value.c_str(), nullptr, 10));
+    else if (key == "queueVersion") m.queueVersion = unsigned(std::strtoul(value.c_str(), nullptr, 10));
     else if (key == "artUri") m.artUri = value;
     else if (key == "artFile") m.artFile = value;
   });
@@ -26,7 +26,7 @@ Memory readMemory(const std::string& path) {
 bool writeMemory(const std::string& path, const Memory& m) {
   return qvplayer::writeFileAtomically(path, "levelBeforeMute=" + std::to_string(m.levelBeforeMute) +
                                               "\nqueuePlaylistId=" + m.queuePlaylistId +
-                                              "\nqueueLength=" + std::to_string(m.queueLength) +
+                                              "\nqueueVersion=" + std::to_string(m.queueVersion) +
                                               "\nartUri=" + m.artUri + "\nartFile=" + m.artFile + "\n");
 }
 

@@ -9,7 +9,7 @@ namespace qvmpd {
 struct Memory {
   int levelBeforeMute = -1;   // -1: not muted
   std::string queuePlaylistId;  // the playlist the queue was filled from
-  unsigned queueLength = 0;     // the queue's length then; another length means others changed it
+  unsigned queueVersion = 0;    // the queue's version then; any change since makes it another queue
   std::string artUri;           // the song whose picture is in the temporary folder
   std::string artFile;          // its file name there, empty when the song has none
 

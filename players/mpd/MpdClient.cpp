@@ -1,5 +1,6 @@
 #include "MpdClient.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -9,9 +10,15 @@ namespace qvmpd {
 
 namespace {
 
-// MPD answers at once on loopback and within seconds on a network; a call never hangs
-// longer than this per read.
+// MPD answers at once on loopback and within seconds on a network; a read outside a call
+// of Quaverly never waits longer than this.
 constexpr unsigned kTimeoutMs = 5000;
+// An MPD that does not answer costs one call of Quaverly at most this, connecting and
+// connecting again included: well inside Quaverly's own 10 seconds.
+constexpr std::chrono::milliseconds kCallLimit{5500};
+// A long answer (a large library's export) goes on past the call's limit while MPD keeps
+// answering: each command then still waits this long for it.
+constexpr long long kLeastWaitMs = 1000;
 
 // The connection broke under a call: the caller may reconnect once and try again.
 struct LostConnection {
@@ -24,9 +31,10 @@ std::string tagOf(const mpd_song* song, mpd_tag_type tag) {
 }
 
 Song toSong(const mpd_song* song) {
-  return {mpd_song_get_uri(song),     tagOf(song, MPD_TAG_ARTIST), tagOf(song, MPD_TAG_TITLE),
-          tagOf(song, MPD_TAG_ALBUM), tagOf(song, MPD_TAG_GENRE),  tagOf(song, MPD_TAG_DATE),
-          mpd_song_get_duration_ms(song)};
+  return {mpd_song_get_uri(song),          tagOf(song, MPD_TAG_ARTIST), tagOf(song, MPD_TAG_TITLE),
+          tagOf(song, MPD_TAG_ALBUM),      tagOf(song, MPD_TAG_GENRE),  tagOf(song, MPD_TAG_DATE),
+          mpd_song_get_duration_ms(song),  tagOf(song, MPD_TAG_ALBUM_ARTIST), tagOf(song, MPD_TAG_TRACK),
+          tagOf(song, MPD_TAG_DISC)};
 }
 
 mpd_tag_type tagOf(SearchField field) {
@@ -58,7 +66,22 @@ MpdClient::MpdClient() = default;
 
 MpdClient::~MpdClient() { disconnect(); }
 
-void MpdClient::keepNowPlaying() { nowPlaying_ = std::make_unique<NowPlayingCache>(&MpdClient::connect); }
+void MpdClient::keepNowPlaying() {
+  nowPlaying_ = std::make_unique<NowPlayingCache>([this] { return connect(); });
+}
+
+void MpdClient::beginCall() { deadline_ = Clock::now() + kCallLimit; }
+
+long long MpdClient::leftMs() const {
+  if (!deadline_) return kTimeoutMs;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - Clock::now()).count();
+}
+
+unsigned MpdClient::remainingMs(const std::string& where) const {
+  const long long left = leftMs();
+  if (left <= 0) throw qvplayer::Unreachable(where, "Timeout");
+  return unsigned(std::min<long long>(left, kTimeoutMs));
+}
 
 std::string MpdClient::address() const {
   return conn_ ? settingsAddress(mpd_connection_get_settings(conn_)) : defaultAddress();
@@ -69,17 +92,22 @@ void MpdClient::disconnect() {
   conn_ = nullptr;
 }
 
-mpd_connection* MpdClient::connect() {
-  mpd_connection* c = mpd_connection_new(nullptr, 0, kTimeoutMs);
+// Whatever keeps a connection from being made is MPD not being reached, but a refused
+// password, which is MPD's answer.
+mpd_connection* MpdClient::connect() const {
+  mpd_connection* c = mpd_connection_new(nullptr, 0, remainingMs("MPD at " + defaultAddress()));
   if (!c) throw MpdError("MPD at " + defaultAddress() + ": out of memory");
-  const auto fail = [&](const std::string& reason) {
-    const std::string where = settingsAddress(mpd_connection_get_settings(c));
+  const auto fail = [&] {
+    const std::string where = "MPD at " + settingsAddress(mpd_connection_get_settings(c));
+    const std::string reason = mpd_connection_get_error_message(c);
+    const bool refused = mpd_connection_get_error(c) == MPD_ERROR_SERVER;
     mpd_connection_free(c);
-    throw MpdError("MPD at " + where + ": " + reason);
+    if (refused) throw MpdError(where + ": " + reason);
+    throw qvplayer::Unreachable(where, reason);
   };
-  if (mpd_connection_get_error(c) != MPD_ERROR_SUCCESS) fail(mpd_connection_get_error_message(c));
+  if (mpd_connection_get_error(c) != MPD_ERROR_SUCCESS) fail();
   const char* password = std::getenv("MPD_PASSWORD");
-  if (password && *password && !mpd_run_password(c, password)) fail(mpd_connection_get_error_message(c));
+  if (password && *password && !mpd_run_password(c, password)) fail();
   return c;
 }
 
@@ -94,25 +122,27 @@ void MpdClient::check() {
 // A kept connection may have been closed by MPD (its idle timeout, a restart): such a
 // call reconnects and runs once more. A fresh connection that fails is reported.
 // Whatever a call does may change what MPD plays: the kept status is asked for again.
+// Each call on the kept connection waits only as long as the call of Quaverly has left.
 template <class F>
 auto MpdClient::withConnection(F&& call) {
   if (nowPlaying_) nowPlaying_->drop();
   const bool kept = conn_ != nullptr;
-  if (!conn_) conn_ = connect();
+  if (kept) mpd_connection_set_timeout(conn_, unsigned(std::clamp<long long>(leftMs(), kLeastWaitMs, kTimeoutMs)));
+  else conn_ = connect();
   try {
     return call(conn_);
   } catch (const LostConnection& lost) {
-    const std::string where = address();
+    const std::string where = "MPD at " + address();
     disconnect();
-    if (!kept) throw MpdError("MPD at " + where + ": " + lost.reason);
+    if (!kept) throw qvplayer::Unreachable(where, lost.reason);
   }
   conn_ = connect();
   try {
     return call(conn_);
   } catch (const LostConnection& lost) {
-    const std::string where = address();
+    const std::string where = "MPD at " + address();
     disconnect();
-    throw MpdError("MPD at " + where + ": " + lost.reason);
+    throw qvplayer::Unreachable(where, lost.reason);
   }
 }
 
@@ -131,6 +161,8 @@ Status toStatus(const mpd_status* s) {
   out.single = mpd_status_get_single_state(s) != MPD_SINGLE_OFF;
   out.elapsedMs = mpd_status_get_elapsed_ms(s);
   out.queueLength = mpd_status_get_queue_length(s);
+  out.queueVersion = mpd_status_get_queue_version(s);
+  if (const int pos = mpd_status_get_song_pos(s); pos >= 0) out.songPos = unsigned(pos);
   return out;
 }
 
@@ -148,8 +180,11 @@ Status MpdClient::status() {
 }
 
 NowPlaying MpdClient::statusAndSong() {
-  if (nowPlaying_)
+  if (nowPlaying_) {
+    // Connected first, so that an MPD out of reach costs one try, not one per connection.
+    if (!conn_) conn_ = connect();
     if (auto kept = nowPlaying_->read()) return *kept;
+  }
   NowPlaying now = withConnection([this](mpd_connection* c) {
     mpd_command_list_begin(c, true);
     mpd_send_status(c);
@@ -241,19 +276,75 @@ void MpdClient::queuePlaylist(const std::string& name) {
   runList([&](mpd_connection* c) { mpd_send_clear(c), mpd_send_load(c, name.c_str()); });
 }
 
-std::optional<unsigned> MpdClient::queuePosition(const std::string& uri) {
+std::vector<unsigned> MpdClient::queuePositions(const std::string& uri) {
   return withConnection([&](mpd_connection* c) {
     mpd_search_queue_songs(c, true);
     mpd_search_add_uri_constraint(c, MPD_OPERATOR_DEFAULT, uri.c_str());
     mpd_search_commit(c);
-    std::optional<unsigned> position;
+    std::vector<unsigned> positions;
     while (mpd_song* song = mpd_recv_song(c)) {
-      if (!position) position = mpd_song_get_pos(song);
+      positions.push_back(mpd_song_get_pos(song));
       mpd_song_free(song);
     }
     mpd_response_finish(c);
     check();
-    return position;
+    std::sort(positions.begin(), positions.end());
+    return positions;
+  });
+}
+
+void MpdClient::addToQueue(const std::vector<std::string>& uris, std::optional<unsigned> position) {
+  runList([&](mpd_connection* c) {
+    for (size_t i = 0; i < uris.size(); ++i) {
+      if (position) mpd_send_add_id_to(c, uris[i].c_str(), *position + unsigned(i));
+      else mpd_send_add(c, uris[i].c_str());
+    }
+  });
+}
+
+void MpdClient::moveInQueue(unsigned from, unsigned to) {
+  withConnection([&](mpd_connection* c) { mpd_run_move(c, from, to), check(); });
+}
+
+void MpdClient::deleteFromQueue(const std::vector<unsigned>& positions) {
+  runList([&](mpd_connection* c) {
+    for (unsigned position : positions) mpd_send_delete(c, position);
+  });
+}
+
+void MpdClient::clearQueue() {
+  withConnection([this](mpd_connection* c) { mpd_run_clear(c), check(); });
+}
+
+void MpdClient::seek(unsigned positionMs) {
+  withConnection([&](mpd_connection* c) { mpd_run_seek_current(c, float(positionMs) / 1000.0f, false), check(); });
+}
+
+LibraryMarks MpdClient::libraryMarks(const std::string& ignoredPlaylist) {
+  return withConnection([&](mpd_connection* c) {
+    LibraryMarks marks;
+    mpd_stats* stats = mpd_run_stats(c);
+    check();
+    marks.databaseUpdated = mpd_stats_get_db_update_time(stats);
+    marks.songs = mpd_stats_get_number_of_songs(stats);
+    marks.playTime = mpd_stats_get_db_play_time(stats);
+    mpd_stats_free(stats);
+    std::vector<std::pair<std::string, time_t>> playlists;
+    mpd_send_list_playlists(c);
+    while (mpd_playlist* pl = mpd_recv_playlist(c)) {
+      if (mpd_playlist_get_path(pl) != ignoredPlaylist)
+        playlists.emplace_back(mpd_playlist_get_path(pl), mpd_playlist_get_last_modified(pl));
+      mpd_playlist_free(pl);
+    }
+    mpd_response_finish(c);
+    check();
+    std::sort(playlists.begin(), playlists.end());
+    uint64_t digest = 0xcbf29ce484222325ull;  // FNV-1a over names and times
+    for (const auto& [name, modified] : playlists)
+      for (const std::string& part : {name, std::to_string(modified)})
+        for (unsigned char ch : part + '\n') digest = (digest ^ ch) * 0x100000001b3ull;
+    marks.playlists = std::to_string(playlists.size()) + "." + std::to_string(digest % 1000000007);
+    return marks;
   });
 }
 
@@ -284,6 +375,15 @@ std::vector<Song> receiveSongs(mpd_connection* c) {
 }
 
 }  // namespace
+
+std::vector<Song> MpdClient::queueSongs(unsigned start, unsigned end) {
+  return withConnection([&](mpd_connection* c) {
+    mpd_send_list_queue_range_meta(c, start, end);
+    auto songs = receiveSongs(c);
+    check();
+    return songs;
+  });
+}
 
 std::vector<Song> MpdClient::playlistSongs(const std::string& name) {
   return withConnection([&](mpd_connection* c) {

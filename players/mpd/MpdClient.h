@@ -4,6 +4,7 @@
 // socket or localhost:6600); MPD_PASSWORD, when set, is sent after connecting.
 #include <mpd/client.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -16,7 +17,8 @@
 
 namespace qvmpd {
 
-// A failure as the user reads it: "MPD at <address>: <reason>".
+// A failure as the user reads it: "MPD at <address>: <reason>". When MPD cannot be
+// reached at all, qvplayer::Unreachable is thrown instead.
 class MpdError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -38,6 +40,20 @@ struct Status {
   bool single = false;
   unsigned elapsedMs = 0;
   unsigned queueLength = 0;
+  unsigned queueVersion = 0;         // changes with every change of the queue
+  std::optional<unsigned> songPos;   // the current song's place in the queue
+};
+
+// What changes the library and the stored playlists leave behind: when MPD's database
+// was last updated, and a digest of the stored playlists' names and modification times.
+struct LibraryMarks {
+  // MPD's "db_update" counts whole seconds and follows the files' times: a file added in
+  // the second of the last update leaves it as it was. The song count and the total
+  // play time change with the tracks themselves.
+  unsigned long databaseUpdated = 0;
+  unsigned songs = 0;
+  unsigned long playTime = 0;
+  std::string playlists;
 };
 
 // MPD's status with its current song, when it has one.
@@ -61,6 +77,11 @@ class MpdClient {
   // again only after MPD reports a change, or after a command of this client.
   void keepNowPlaying();
 
+  // Starts one call of Quaverly: connections made in it share kCallLimit, and a command
+  // waits for MPD only as long as the call has left (at least a second while MPD keeps
+  // answering a long call); else qvplayer::Unreachable is thrown.
+  void beginCall();
+
   Status status();
   std::optional<Song> currentSong();
   // Both in one round trip, for now playing.
@@ -79,8 +100,19 @@ class MpdClient {
   void queueLibrary();
   void queuePlaylist(const std::string& name);
 
-  // Where the song first stands in the queue.
-  std::optional<unsigned> queuePosition(const std::string& uri);
+  // Where the song stands in the queue, every place in order.
+  std::vector<unsigned> queuePositions(const std::string& uri);
+  // The queue's songs from position start up to (not including) end.
+  std::vector<Song> queueSongs(unsigned start, unsigned end);
+  // Inserts the songs at position, in order, or appends them when there is none.
+  void addToQueue(const std::vector<std::string>& uris, std::optional<unsigned> position);
+  void moveInQueue(unsigned from, unsigned to);
+  // positions: in descending order.
+  void deleteFromQueue(const std::vector<unsigned>& positions);
+  void clearQueue();
+  void seek(unsigned positionMs);
+  // ignoredPlaylist: a stored playlist left out of the digest.
+  LibraryMarks libraryMarks(const std::string& ignoredPlaylist);
 
   std::vector<std::string> storedPlaylists();
   std::vector<Song> playlistSongs(const std::string& name);
@@ -99,11 +131,19 @@ class MpdClient {
   std::string address() const;
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   template <class F>
   auto withConnection(F&& call);
   template <class F>
   void runList(F&& send);
-  static mpd_connection* connect();
+  // A new connection, logged in; throws Unreachable when MPD is not there in time.
+  mpd_connection* connect() const;
+  // What is left of the call's time (may be 0 or less).
+  long long leftMs() const;
+  // What is left of the call's time for a new connection, at most kTimeoutMs; throws
+  // Unreachable when nothing is.
+  unsigned remainingMs(const std::string& where) const;
   void disconnect();
   // Throws when the last call on the connection failed.
   void check();
@@ -111,6 +151,7 @@ class MpdClient {
 
   mpd_connection* conn_ = nullptr;
   std::unique_ptr<NowPlayingCache> nowPlaying_;
+  std::optional<Clock::time_point> deadline_;
 };
 
 }  // namespace qvmpd

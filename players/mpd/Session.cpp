@@ -35,6 +35,7 @@ Session::Session(Environment env)
       memoryStamp_(qvplayer::FileStamp::of(memoryPath(env_))) {}
 
 void Session::refresh() {
+  mpd_.beginCall();
   tracks_.refresh();
   playlists_.refresh();
   if (qvplayer::FileStamp::of(memoryPath(env_)) == memoryStamp_) return;
@@ -48,11 +49,11 @@ std::string Session::shownName(const std::string& storedName) {
 
 void Session::queueHolds(const std::string& playlistId) {
   memory_.queuePlaylistId = playlistId;
-  memory_.queueLength = mpd_.status().queueLength;
+  memory_.queueVersion = mpd_.status().queueVersion;
 }
 
 std::optional<PlaylistRef> Session::queuePlaylist(const Status& status) {
-  if (memory_.queuePlaylistId.empty() || status.queueLength != memory_.queueLength) return std::nullopt;
+  if (memory_.queuePlaylistId.empty() || status.queueVersion != memory_.queueVersion) return std::nullopt;
   const auto name = playlistName(memory_.queuePlaylistId);
   if (!name) return std::nullopt;
   return PlaylistRef{shownName(*name), memory_.queuePlaylistId};

@@ -46,7 +46,8 @@ class Session {
   // The playlist the queue holds, when nobody changed it since it was filled.
   std::optional<PlaylistRef> queuePlaylist(const Status& status);
 
-  // Takes up what another process wrote to the ids and the memory since the last call.
+  // Starts a call: takes up what another process wrote to the ids and the memory since
+  // the last call, and starts the call's time with MPD.
   void refresh();
   // Writes the ids and the memory when they changed.
   void save();

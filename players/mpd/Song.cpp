@@ -18,4 +18,11 @@ std::string yearOf(const Song& song) {
   return digits ? year : std::string();
 }
 
+std::string leadingNumber(const std::string& tag) {
+  const auto end = std::find_if(tag.begin(), tag.end(), [](unsigned char c) { return !std::isdigit(c); });
+  const std::string digits(tag.begin(), end);
+  const size_t first = digits.find_first_not_of('0');
+  return first == std::string::npos ? std::string() : digits.substr(first);
+}
+
 }  // namespace qvmpd

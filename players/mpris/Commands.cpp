@@ -11,9 +11,11 @@
 #include "CallWords.h"
 #include "Dispatch.h"
 #include "LibraryLocation.h"
+#include "MprisPlayer.h"
+#include "Records.h"
 #include "ReplyTexts.h"
+#include "StructuredWords.h"
 #include "Text.h"
-#include "Track.h"
 #include "Unpack.h"
 
 namespace qvmpris {
@@ -25,22 +27,8 @@ using qvplayer::arg;
 using qvplayer::lower;
 
 constexpr qint64 kSettleMs = 1000;
-// The current list of a player with the TrackList interface, beside its own playlists.
-constexpr char kTrackListId[] = "0";
 
 std::string text(const QString& s) { return s.toStdString(); }
-
-std::string notOffered(Session& s, const std::string& what) {
-  return text(s.bus().identity()) + " does not offer " + what + ".";
-}
-
-QString playbackStatus(Session& s) {
-  return s.bus().get(kPlayerInterface, "PlaybackStatus").value_or(QVariant()).toString();
-}
-
-Track currentTrack(Session& s) {
-  return trackFrom(s.bus().get(kPlayerInterface, "Metadata").value_or(QVariant()).toMap());
-}
 
 std::string artFor(Session& s, const Track& track) {
   const std::string& folder = s.env().tempDir;
@@ -69,7 +57,59 @@ std::pair<std::string, std::string> activePlaylist(Session& s) {
   return {text(s.bus().identity()), s.bus().hasInterface(kTrackListInterface) ? kTrackListId : ""};
 }
 
-std::string show(Session& s) {
+// GetPlaylists(index, max count, order, reverse order) gives a(oss): path, name, icon.
+QVariantList playerPlaylists(Session& s) {
+  if (!s.bus().hasInterface(kPlaylistsInterface)) return {};
+  const auto reply = s.bus().call(kPlaylistsInterface, "GetPlaylists",
+                                  {0u, 10000u, QStringLiteral("Alphabetical"), false});
+  if (!reply || reply->isEmpty()) return {};
+  return unpackVariant(reply->first()).toList();
+}
+
+}  // namespace
+
+std::string MprisPlayer::notOffered(const std::string& what) {
+  return text(s.bus().identity()) + " does not offer " + what + ".";
+}
+
+QString MprisPlayer::playbackStatus() {
+  return s.bus().get(kPlayerInterface, "PlaybackStatus").value_or(QVariant()).toString();
+}
+
+Track MprisPlayer::currentTrack() {
+  return trackFrom(s.bus().get(kPlayerInterface, "Metadata").value_or(QVariant()).toMap());
+}
+
+QStringList MprisPlayer::trackPaths() {
+  if (!s.bus().hasInterface(kTrackListInterface)) return {};
+  return unpackVariant(s.bus().get(kTrackListInterface, "Tracks").value_or(QVariant())).toStringList();
+}
+
+// GetTracksMetadata(ao) gives aa{sv}, one map a track, in the order asked.
+std::vector<Track> MprisPlayer::tracksOf(const QStringList& paths) {
+  QList<QDBusObjectPath> asked;
+  for (const QString& p : paths) asked << QDBusObjectPath(p);
+  const auto reply = s.bus().call(kTrackListInterface, "GetTracksMetadata", {QVariant::fromValue(asked)});
+  std::vector<Track> tracks;
+  if (!reply || reply->isEmpty()) return tracks;
+  for (const QVariant& m : unpackVariant(reply->first()).toList()) tracks.push_back(trackFrom(m.toMap()));
+  return tracks;
+}
+
+// A player loads the next track after it answered Next or OpenUri (mpv shows the bare
+// file name meanwhile, its tags and length a moment later), so the reply waits for the
+// new track with its length, not longer than kSettleMs (a stream has no length).
+void MprisPlayer::waitForAnotherTrack(const Track& before) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < kSettleMs) {
+    const Track now = currentTrack();
+    if (now.lengthUs > 0 && (now.id != before.id || now.title != before.title)) return;
+    QThread::msleep(20);
+  }
+}
+
+std::string MprisPlayer::show() {
   const auto values = s.bus().getAll(kPlayerInterface, {"PlaybackStatus", "Metadata", "Position"});
   if (values[0].value_or(QVariant()).toString() == "Stopped") return std::string(qvplayer::kNotPlaying);
   const Track track = trackFrom(values[1].value_or(QVariant()).toMap());
@@ -83,179 +123,136 @@ std::string show(Session& s) {
   return out;
 }
 
-std::string transport(Session& s, const char* method, const std::string& what) {
-  if (!s.bus().call(kPlayerInterface, method)) return notOffered(s, what);
+namespace {
+
+std::string transport(Session& s, MprisPlayer& p, const char* method, const std::string& what) {
+  if (!s.bus().call(kPlayerInterface, method)) return p.notOffered(what);
   return {};
 }
 
-// A player loads the next track after it answered Next or OpenUri (mpv shows the bare
-// file name meanwhile, its tags and length a moment later), so the reply waits for the
-// new track with its length, not longer than kSettleMs (a stream has no length).
-void waitForAnotherTrack(Session& s, const Track& before) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < kSettleMs) {
-    const Track now = currentTrack(s);
-    if (now.lengthUs > 0 && (now.id != before.id || now.title != before.title)) return;
-    QThread::msleep(20);
-  }
+}  // namespace
+
+std::string MprisPlayer::skip(bool forward) {
+  if (playbackStatus() == "Stopped") return std::string(qvplayer::kNotPlaying);
+  const Track before = currentTrack();
+  const std::string refused = forward ? transport(s, *this, "Next", "next") : transport(s, *this, "Previous", "previous");
+  if (!refused.empty()) return refused;
+  waitForAnotherTrack(before);
+  return show();
 }
 
-// GetPlaylists(index, max count, order, reverse order) gives a(oss): path, name, icon.
-QVariantList playerPlaylists(Session& s) {
-  if (!s.bus().hasInterface(kPlaylistsInterface)) return {};
-  const auto reply = s.bus().call(kPlaylistsInterface, "GetPlaylists",
-                                  {0u, 10000u, QStringLiteral("Alphabetical"), false});
-  if (!reply || reply->isEmpty()) return {};
-  return unpackVariant(reply->first()).toList();
+std::string MprisPlayer::playPause() {
+  const std::string refused = transport(s, *this, "PlayPause", "play/pause");
+  return refused.empty() ? show() : refused;
 }
 
-// GetTracksMetadata(ao) gives aa{sv}, one map a track, in the order asked.
-std::vector<Track> trackList(Session& s) {
-  const QVariantList paths = unpackVariant(s.bus().get(kTrackListInterface, "Tracks").value_or(QVariant())).toList();
-  QList<QDBusObjectPath> asked;
-  for (const QVariant& p : paths) asked << QDBusObjectPath(p.toString());
-  const auto reply = s.bus().call(kTrackListInterface, "GetTracksMetadata", {QVariant::fromValue(asked)});
-  std::vector<Track> tracks;
-  if (!reply || reply->isEmpty()) return tracks;
-  for (const QVariant& m : unpackVariant(reply->first()).toList()) tracks.push_back(trackFrom(m.toMap()));
-  return tracks;
+std::string MprisPlayer::startPlay() {
+  if (playbackStatus() != "Playing") transport(s, *this, "Play", "play");
+  return show();
 }
 
-// The command words answered by the desktop player.
-class MprisPlayer : public qvplayer::PlayerBackend {
- public:
-  explicit MprisPlayer(Session& session) : s(session) {}
-
-  std::string show() override { return qvmpris::show(s); }
-
-  std::string skip(bool forward) override {
-    if (playbackStatus(s) == "Stopped") return std::string(qvplayer::kNotPlaying);
-    const Track before = currentTrack(s);
-    const std::string refused = forward ? transport(s, "Next", "next") : transport(s, "Previous", "previous");
-    if (!refused.empty()) return refused;
-    waitForAnotherTrack(s, before);
+std::string MprisPlayer::playPlaylist(const std::string& id) {
+  if (id == kTrackListId && s.bus().hasInterface(kTrackListInterface)) {
+    const QStringList tracks = trackPaths();
+    if (!tracks.isEmpty())
+      s.bus().call(kTrackListInterface, "GoTo", {QVariant::fromValue(QDBusObjectPath(tracks.first()))});
     return show();
   }
+  const auto path = s.playlists().nameOf(id);
+  if (!path || !s.bus().hasInterface(kPlaylistsInterface)) return qvplayer::noPlaylist(id);
+  if (!s.bus().call(kPlaylistsInterface, "ActivatePlaylist", {QVariant::fromValue(QDBusObjectPath(QString::fromStdString(*path)))}))
+    return qvplayer::noPlaylist(id);
+  return show();
+}
 
-  std::string playPause() override {
-    const std::string refused = transport(s, "PlayPause", "play/pause");
-    return refused.empty() ? show() : refused;
-  }
-
-  std::string startPlay() override {
-    if (playbackStatus(s) != "Playing") transport(s, "Play", "play");
+// A track of the current list is played with GoTo; a track of the library file (from
+// Quaverly's track database) is opened by its location.
+std::string MprisPlayer::playSong(const std::string&, const std::string& trackId) {
+  if (trackId.starts_with('/')) {
+    if (!s.bus().hasInterface(kTrackListInterface) ||
+        !s.bus().call(kTrackListInterface, "GoTo", {QVariant::fromValue(QDBusObjectPath(QString::fromStdString(trackId)))}))
+      return qvplayer::noTrack(trackId);
     return show();
   }
+  const QString location = trackLocation(QString::fromStdString(s.env().library), QString::fromStdString(trackId));
+  if (location.isEmpty()) return qvplayer::noTrack(trackId);
+  const Track before = currentTrack();
+  if (!s.bus().call(kPlayerInterface, "OpenUri", {location})) return notOffered("opening a file");
+  waitForAnotherTrack(before);
+  return show();
+}
 
-  std::string playPlaylist(const std::string& id) override {
-    if (id == kTrackListId && s.bus().hasInterface(kTrackListInterface)) {
-      const QStringList tracks = unpackVariant(s.bus().get(kTrackListInterface, "Tracks").value_or(QVariant())).toStringList();
-      if (!tracks.isEmpty())
-        s.bus().call(kTrackListInterface, "GoTo", {QVariant::fromValue(QDBusObjectPath(tracks.first()))});
-      return show();
-    }
-    const auto path = s.playlists().nameOf(id);
-    if (!path || !s.bus().hasInterface(kPlaylistsInterface)) return qvplayer::noPlaylist(id);
-    if (!s.bus().call(kPlaylistsInterface, "ActivatePlaylist", {QVariant::fromValue(QDBusObjectPath(QString::fromStdString(*path)))}))
-      return qvplayer::noPlaylist(id);
-    return show();
+std::string MprisPlayer::showPlaylist(const std::string& id) {
+  if (id != kTrackListId || !s.bus().hasInterface(kTrackListInterface)) {
+    if (s.playlists().nameOf(id)) return notOffered("the tracks of its playlists") + std::string(qvplayer::kSeparator);
+    return qvplayer::noPlaylist(id) + std::string(qvplayer::kSeparator);
   }
+  std::string out;
+  for (const Track& t : tracksOf(trackPaths())) qvplayer::appendListingLine(out, id, text(t.id), text(t.artist), text(t.title));
+  return out + qvplayer::withoutSeparator(text(s.bus().identity()));
+}
 
-  // A track of the current list is played with GoTo; a track of the library file (from
-  // Quaverly's track database) is opened by its location.
-  std::string playSong(const std::string&, const std::string& trackId) override {
-    if (trackId.starts_with('/')) {
-      if (!s.bus().hasInterface(kTrackListInterface) ||
-          !s.bus().call(kTrackListInterface, "GoTo", {QVariant::fromValue(QDBusObjectPath(QString::fromStdString(trackId)))}))
-        return qvplayer::noTrack(trackId);
-      return show();
-    }
-    const QString location = trackLocation(QString::fromStdString(s.env().library), QString::fromStdString(trackId));
-    if (location.isEmpty()) return qvplayer::noTrack(trackId);
-    const Track before = currentTrack(s);
-    if (!s.bus().call(kPlayerInterface, "OpenUri", {location})) return notOffered(s, "opening a file");
-    waitForAnotherTrack(s, before);
-    return show();
+std::string MprisPlayer::currentSongId() {
+  if (playbackStatus() == "Stopped") return {};
+  return text(currentTrack().id);
+}
+
+// A desktop player's audio CDs are not told apart from its other playlists.
+std::string MprisPlayer::listPlaylists(bool audioCdsOnly) {
+  if (audioCdsOnly) return {};
+  std::string out;
+  if (s.bus().hasInterface(kTrackListInterface)) qvplayer::appendPlaylistEntry(out, kTrackListId, text(s.bus().identity()));
+  for (const QVariant& entry : playerPlaylists(s)) {
+    const QVariantList fields = entry.toList();
+    if (fields.size() >= 2)
+      qvplayer::appendPlaylistEntry(out, s.playlists().idFor(text(fields[0].toString())), text(fields[1].toString()));
   }
+  if (out.empty()) return notOffered("playlists");
+  return out;
+}
 
-  std::string showPlaylist(const std::string& id) override {
-    if (id != kTrackListId || !s.bus().hasInterface(kTrackListInterface)) {
-      if (s.playlists().nameOf(id)) return notOffered(s, "the tracks of its playlists") + std::string(qvplayer::kSeparator);
-      return qvplayer::noPlaylist(id) + std::string(qvplayer::kSeparator);
-    }
-    std::string out;
-    for (const Track& t : trackList(s)) qvplayer::appendListingLine(out, id, text(t.id), text(t.artist), text(t.title));
-    return out + text(s.bus().identity());
-  }
+std::string MprisPlayer::search(const std::string&, qvplayer::SearchField, bool) {
+  return notOffered("a search; load the track database to search");
+}
 
-  std::string currentSongId() override {
-    if (playbackStatus(s) == "Stopped") return {};
-    return text(currentTrack(s).id);
-  }
+qvplayer::PlayerStatus MprisPlayer::status() {
+  const auto values = s.bus().getAll(kPlayerInterface, {"PlaybackStatus", "Volume", "Shuffle", "LoopStatus"});
+  const QString playback = values[0].value_or(QVariant()).toString();
+  const qvplayer::Transport transport = playback == "Playing"  ? qvplayer::Transport::Playing
+                                        : playback == "Paused" ? qvplayer::Transport::Paused
+                                                               : qvplayer::Transport::Stopped;
+  std::optional<int> volume;
+  if (values[1] && values[1]->canConvert<double>()) volume = int(std::lround(values[1]->toDouble() * 100));
+  const QString loop = values[3].value_or(QVariant()).toString();
+  const qvplayer::Repeat repeat = loop == "Track"      ? qvplayer::Repeat::One
+                                  : loop == "Playlist" ? qvplayer::Repeat::All
+                                                       : qvplayer::Repeat::Off;
+  return {transport, volume, values[2].value_or(false).toBool(), repeat};
+}
 
-  // A desktop player's audio CDs are not told apart from its other playlists.
-  std::string listPlaylists(bool audioCdsOnly) override {
-    if (audioCdsOnly) return {};
-    std::string out;
-    if (s.bus().hasInterface(kTrackListInterface)) qvplayer::appendPlaylistEntry(out, kTrackListId, text(s.bus().identity()));
-    for (const QVariant& entry : playerPlaylists(s)) {
-      const QVariantList fields = entry.toList();
-      if (fields.size() >= 2)
-        qvplayer::appendPlaylistEntry(out, s.playlists().idFor(text(fields[0].toString())), text(fields[1].toString()));
-    }
-    if (out.empty()) return notOffered(s, "playlists");
-    return out;
-  }
+std::optional<int> MprisPlayer::setVolume(int level) {
+  if (!s.bus().set(kPlayerInterface, "Volume", level / 100.0)) return std::nullopt;
+  return level;
+}
 
-  std::string search(const std::string&, qvplayer::SearchField, bool) override {
-    return notOffered(s, "a search; load the track database to search");
-  }
+std::string MprisPlayer::setShuffle(bool on) {
+  return s.bus().set(kPlayerInterface, "Shuffle", on) ? std::string() : notOffered("shuffle");
+}
 
-  std::string libraryFile() override { return {}; }
+std::string MprisPlayer::setRepeat(qvplayer::Repeat repeat) {
+  const QString loop = repeat == qvplayer::Repeat::One ? "Track" : repeat == qvplayer::Repeat::All ? "Playlist" : "None";
+  return s.bus().set(kPlayerInterface, "LoopStatus", loop) ? std::string() : notOffered("repeat");
+}
 
-  qvplayer::PlayerStatus status() override {
-    const auto values = s.bus().getAll(kPlayerInterface, {"PlaybackStatus", "Volume", "Shuffle", "LoopStatus"});
-    const QString playback = values[0].value_or(QVariant()).toString();
-    const qvplayer::Transport transport = playback == "Playing"  ? qvplayer::Transport::Playing
-                                          : playback == "Paused" ? qvplayer::Transport::Paused
-                                                                 : qvplayer::Transport::Stopped;
-    std::optional<int> volume;
-    if (values[1] && values[1]->canConvert<double>()) volume = int(std::lround(values[1]->toDouble() * 100));
-    const QString loop = values[3].value_or(QVariant()).toString();
-    const qvplayer::Repeat repeat = loop == "Track"      ? qvplayer::Repeat::One
-                                    : loop == "Playlist" ? qvplayer::Repeat::All
-                                                         : qvplayer::Repeat::Off;
-    return {transport, volume, values[2].value_or(false).toBool(), repeat};
-  }
+namespace {
 
-  bool setVolume(int level) override { return s.bus().set(kPlayerInterface, "Volume", level / 100.0); }
-
-  int& levelBeforeMute() override { return s.memory().levelBeforeMute; }
-
-  std::string noVolumeControl() override { return notOffered(s, "a volume control"); }
-
-  std::string createResults() override { return notOffered(s, "a playlist of search results"); }
-  std::string addToResults(const std::string&) override { return createResults(); }
-  std::string playResults() override { return show(); }
-
-  std::string setShuffle(bool on) override {
-    return s.bus().set(kPlayerInterface, "Shuffle", on) ? std::string() : notOffered(s, "shuffle");
-  }
-
-  std::string setRepeat(qvplayer::Repeat repeat) override {
-    const QString loop = repeat == qvplayer::Repeat::One ? "Track" : repeat == qvplayer::Repeat::All ? "Playlist" : "None";
-    return s.bus().set(kPlayerInterface, "LoopStatus", loop) ? std::string() : notOffered(s, "repeat");
-  }
-
- private:
-  Session& s;
-};
-
-// With no player on the bus, every word that shows something gets the stopped message.
+// With no player on the bus, every word that shows something gets the stopped message,
+// and the structured words say that there is none.
 std::string noPlayer(std::string_view scriptName, const Args& args) {
   const std::string word = lower(arg(args, 0));
   if (scriptName == "itunes" && (word == "currentsongid" || word == "libraryfile")) return {};
+  if (scriptName == "itunes" && word == "capabilities") return "capabilities";
+  if (scriptName == "itunes" && qvplayer::isStructuredWord(word)) return qvplayer::messageReply("No desktop player is running.");
   return std::string(qvplayer::kNotPlaying);
 }
 
@@ -274,7 +271,9 @@ std::string answer(std::string_view scriptName, const Args& args, Session& sessi
       return qvplayer::dispatch(player, scriptName, args);
     }
   } catch (const BusError& e) {
-    return e.what();
+    return qvplayer::failureReply(scriptName, args, e.what());
+  } catch (const qvplayer::Unreachable& e) {
+    return qvplayer::unreachableReply(e.where(), e.reason());
   }
 }
 

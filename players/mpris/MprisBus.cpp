@@ -3,6 +3,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <algorithm>
 #include <vector>
 
 #include "PlayerCache.h"
@@ -49,6 +50,20 @@ MprisBus::~MprisBus() = default;
 
 void MprisBus::cachePlayerProperties() { cache_ = std::make_unique<PlayerCache>(); }
 
+void MprisBus::beginCall() { callAge_.start(); }
+
+int MprisBus::timeout() const {
+  if (!callAge_.isValid()) return timeoutMs_;
+  const qint64 left = kCallLimitMs - callAge_.elapsed();
+  if (left <= 0) throw qvplayer::Unreachable(described(), "did not answer in time");
+  return int(std::min<qint64>(left, timeoutMs_));
+}
+
+std::string MprisBus::described() const {
+  if (service_.isEmpty()) return "The desktop player";
+  return "The desktop player " + service_.mid(int(sizeof kPrefix) - 1).toStdString();
+}
+
 QDBusConnection& MprisBus::connected() {
   if (!bus_.isConnected()) {
     // A new name: the old connection stays registered under its name while referenced.
@@ -58,13 +73,13 @@ QDBusConnection& MprisBus::connected() {
   }
   if (!bus_.isConnected()) {
     const QString reason = bus_.lastError().message();
-    throw BusError("There is no session bus" + (reason.isEmpty() ? std::string(".") : ": " + reason.toStdString()));
+    throw qvplayer::Unreachable("The session bus", reason.isEmpty() ? "not found" : reason.toStdString());
   }
   return bus_;
 }
 
-QDBusMessage MprisBus::send(const QDBusMessage& message, int timeoutMs) {
-  const QDBusMessage reply = bus_.call(message, QDBus::Block, timeoutMs);
+QDBusMessage MprisBus::send(const QDBusMessage& message) {
+  const QDBusMessage reply = bus_.call(message, QDBus::Block, timeout());
   value(reply);  // throws on a time-out
   return reply;
 }
@@ -108,7 +123,7 @@ bool MprisBus::choose(bool force) {
   for (const QString& name : names) {
     QDBusMessage m = QDBusMessage::createMethodCall(name, kObjectPath, kPropertiesInterface, "Get");
     m << QString(kPlayerInterface) << QStringLiteral("PlaybackStatus");
-    asked.push_back(bus_.asyncCall(m, timeoutMs_));
+    asked.push_back(bus_.asyncCall(m, timeout()));
   }
   for (size_t i = 0; i < asked.size(); ++i) {
     asked[i].waitForFinished();
@@ -136,24 +151,22 @@ QDBusMessage MprisBus::getAllMessage(const char* interface) const {
 }
 
 std::optional<QVariant> MprisBus::value(const QDBusMessage& reply) const {
-  if (gone(reply)) throw PlayerGone("The desktop player " + service_.mid(int(sizeof kPrefix) - 1).toStdString() + " left the bus.");
-  if (timedOut(reply))
-    throw BusError("The desktop player " + service_.mid(int(sizeof kPrefix) - 1).toStdString() +
-                   " did not answer in time.");
+  if (gone(reply)) throw PlayerGone(described() + " left the bus.");
+  if (timedOut(reply)) throw qvplayer::Unreachable(described(), "did not answer in time");
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
   return unpackVariant(reply.arguments().first());
 }
 
 std::optional<QVariant> MprisBus::get(const char* interface, const QString& name) {
-  return value(bus_.call(getMessage(interface, name), QDBus::Block, timeoutMs_));
+  return value(bus_.call(getMessage(interface, name), QDBus::Block, timeout()));
 }
 
 std::optional<QVariantMap> MprisBus::cachedProperties(const char* interface) {
   if (std::optional<QVariantMap> kept = cache_->read(bus_, service_, interface)) return kept;
   const QDBusMessage m = getAllMessage(interface);
-  QDBusMessage reply = bus_.call(m, QDBus::Block, timeoutMs_);
+  QDBusMessage reply = bus_.call(m, QDBus::Block, timeout());
   // A change between this answer and the start of listening would go unseen: ask again.
-  if (value(reply) && cache_->listenTo(bus_, service_, reply.service())) reply = bus_.call(m, QDBus::Block, timeoutMs_);
+  if (value(reply) && cache_->listenTo(bus_, service_, reply.service())) reply = bus_.call(m, QDBus::Block, timeout());
   const std::optional<QVariant> all = value(reply);
   if (!all) return std::nullopt;
   cache_->fill(interface, all->toMap());
@@ -165,7 +178,7 @@ std::vector<std::optional<QVariant>> MprisBus::getAll(const char* interface, con
   if (cache_) {
     properties = cachedProperties(interface);
   } else {
-    if (const std::optional<QVariant> all = value(bus_.call(getAllMessage(interface), QDBus::Block, timeoutMs_)))
+    if (const std::optional<QVariant> all = value(bus_.call(getAllMessage(interface), QDBus::Block, timeout())))
       properties = all->toMap();
   }
   if (properties) {
@@ -177,7 +190,7 @@ std::vector<std::optional<QVariant>> MprisBus::getAll(const char* interface, con
     return values;
   }
   std::vector<QDBusPendingCall> asked;
-  for (const QString& name : names) asked.push_back(bus_.asyncCall(getMessage(interface, name), timeoutMs_));
+  for (const QString& name : names) asked.push_back(bus_.asyncCall(getMessage(interface, name), timeout()));
   std::vector<std::optional<QVariant>> values;
   for (QDBusPendingCall& call : asked) {
     call.waitForFinished();
@@ -190,14 +203,14 @@ bool MprisBus::set(const char* interface, const QString& name, const QVariant& v
   if (cache_) cache_->drop();
   QDBusMessage m = QDBusMessage::createMethodCall(service_, kObjectPath, kPropertiesInterface, "Set");
   m << QString(interface) << name << QVariant::fromValue(QDBusVariant(value));
-  return send(m, timeoutMs_).type() == QDBusMessage::ReplyMessage;
+  return send(m).type() == QDBusMessage::ReplyMessage;
 }
 
 std::optional<QVariantList> MprisBus::call(const char* interface, const QString& method, const QVariantList& args) {
   if (cache_) cache_->drop();
   QDBusMessage m = QDBusMessage::createMethodCall(service_, kObjectPath, interface, method);
   m.setArguments(args);
-  const QDBusMessage reply = send(m, timeoutMs_);
+  const QDBusMessage reply = send(m);
   if (reply.type() != QDBusMessage::ReplyMessage) return std::nullopt;
   return reply.arguments();
 }
@@ -211,7 +224,7 @@ bool MprisBus::hasInterface(const char* interface) {
   if (introspection_.isEmpty()) {
     const QDBusMessage m =
         QDBusMessage::createMethodCall(service_, kObjectPath, "org.freedesktop.DBus.Introspectable", "Introspect");
-    const QDBusMessage reply = send(m, timeoutMs_);
+    const QDBusMessage reply = send(m);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
       introspection_ = reply.arguments().first().toString();
   }

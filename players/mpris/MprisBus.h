@@ -1,7 +1,8 @@
 #pragma once
 // The typed backend: one desktop player on the session bus, reached by its MPRIS bus
-// name. Every call waits at most a short time; a player that does not answer in time
-// throws, so that one call of Quaverly never waits past its own limit.
+// name. Every call waits at most a short time, and all of one call of Quaverly together
+// at most kCallLimitMs; a player that does not answer in time, and a bus that is not
+// there, throw qvplayer::Unreachable, so that no call of Quaverly waits past its limit.
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QElapsedTimer>
@@ -13,6 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "PlayerBackend.h"
+
 namespace qvmpris {
 
 inline constexpr char kObjectPath[] = "/org/mpris/MediaPlayer2";
@@ -22,7 +25,7 @@ inline constexpr char kRootInterface[] = "org.mpris.MediaPlayer2";
 inline constexpr char kPlaylistsInterface[] = "org.mpris.MediaPlayer2.Playlists";
 inline constexpr char kTrackListInterface[] = "org.mpris.MediaPlayer2.TrackList";
 
-// The bus or the player failed; the text is shown to the visitor as it is.
+// The player failed; the text is shown to the visitor as it is.
 class BusError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -36,6 +39,10 @@ class PlayerGone : public BusError {
 
 class PlayerCache;
 
+// Everything one call of Quaverly asks of the bus ends within this: well inside
+// Quaverly's own 10 seconds.
+inline constexpr qint64 kCallLimitMs = 5500;
+
 class MprisBus {
  public:
   // wanted: the part of the bus name after "org.mpris.MediaPlayer2."; empty: the player
@@ -46,6 +53,9 @@ class MprisBus {
   // From now on, the properties asked for together come from a copy kept current by the
   // player's signals (PlayerCache.h): for a process that answers many calls.
   void cachePlayerProperties();
+
+  // Starts one call of Quaverly: the time its bus calls share starts now.
+  void beginCall();
 
   // Finds the player again (it may have gone or another may have come); false when none
   // runs. A served player keeps its choice for a moment (kChoiceMaxAgeMs) unless forced:
@@ -66,10 +76,15 @@ class MprisBus {
 
   // The player's name for people ("mpv Media Player"), else its bus name.
   QString identity();
+  // The player as a user reads it when it does not answer: "The desktop player vlc".
+  std::string described() const;
   bool hasInterface(const char* interface);
 
  private:
-  QDBusMessage send(const QDBusMessage& message, int timeoutMs);
+  QDBusMessage send(const QDBusMessage& message);
+  // How long the next bus call may wait: the call of Quaverly's time left, at most
+  // timeoutMs_; throws Unreachable when none is left.
+  int timeout() const;
   // The session bus, connected again when it was not there at the start.
   QDBusConnection& connected();
   QStringList playerNames();
@@ -94,6 +109,7 @@ class MprisBus {
   QString identity_;
   QElapsedTimer factsAge_;
   QElapsedTimer choiceAge_;
+  QElapsedTimer callAge_;
   std::unique_ptr<PlayerCache> cache_;
 };
 

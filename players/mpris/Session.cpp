@@ -26,6 +26,7 @@ Session::Session(Environment env)
       playlists_(env_.dataDir + "/mpris-playlists") {}
 
 bool Session::refresh(bool force) {
+  if (!force) bus_.beginCall();
   playlists_.refresh();
   const qvplayer::FileStamp stamp = qvplayer::FileStamp::of(memoryPath());
   if (stamp != memoryStamp_) {

@@ -30,6 +30,7 @@ class Session {
   // Reads the files another process may have written since, and finds the player; false
   // when no desktop player runs. Forced, the player is looked for on the bus even when
   // one was chosen a moment ago.
+  // Unforced, it starts a call of Quaverly, whose bus calls share its time.
   bool refresh(bool force = false);
   void save();
 

@@ -28,6 +28,7 @@ Track trackFrom(const QVariantMap& m) {
   t.year = yearOf(m.value("xesam:contentCreated").toString());
   t.lengthUs = m.value("mpris:length").toLongLong();
   t.artUrl = m.value("mpris:artUrl").toString();
+  t.url = m.value("xesam:url").toString();
   return t;
 }
 

@@ -10,6 +10,7 @@ struct Track {
   QString artist, title, album, genre, year;
   qint64 lengthUs = 0;
   QString artUrl;
+  QString url;  // xesam:url, where the player reads the track from
 };
 
 // Artists and genres that come as lists are joined with ", "; the year is the first four

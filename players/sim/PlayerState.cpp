@@ -7,7 +7,8 @@ namespace qvsim {
 
 namespace {
 
-constexpr std::string_view kFirstLine = "qv-player-state 1";
+constexpr std::string_view kFirstLine = "qv-player-state 2";
+constexpr std::string_view kFirstVersionLine = "qv-player-state 1";
 
 const char* transportName(Transport t) {
   return t == Transport::Playing ? "playing" : t == Transport::Paused ? "paused" : "stopped";
@@ -50,14 +51,17 @@ std::string serializeState(const PlayerState& s) {
   line("start", std::to_string(s.shuffleStart));
   line("repeat", repeatName(s.repeat));
   line("volume", std::to_string(s.volume));
-  line("muted", s.muted ? "1" : "0");
+  line("muted", s.levelBeforeMute >= 0 ? "1" : "0");  // for people and tools reading the file
+  line("unmute", std::to_string(s.levelBeforeMute));
   line("art", s.artTrackId);
+  line("queue", std::to_string(s.queueVersion));
   out += '\n';
   return out;
 }
 
 std::optional<PlayerState> parseState(std::string_view text) {
-  if (text.substr(0, kFirstLine.size() + 1) != std::string(kFirstLine) + '\n') return std::nullopt;
+  const bool first = text.starts_with(std::string(kFirstVersionLine) + '\n');
+  if (!first && !text.starts_with(std::string(kFirstLine) + '\n')) return std::nullopt;
   std::map<std::string_view, std::string_view> values;
   size_t pos = kFirstLine.size() + 1;
   while (pos < text.size()) {
@@ -69,9 +73,10 @@ std::optional<PlayerState> parseState(std::string_view text) {
     values[line.substr(0, eq)] = line.substr(eq + 1);
     pos = end + 1;
   }
-  if (values.size() != 13) return std::nullopt;
+  if (values.size() != (first ? 13 : 15)) return std::nullopt;
 
   PlayerState s;
+  bool muted = false;
   const std::string_view transport = values["transport"], repeat = values["repeat"];
   if (transport == "playing") s.transport = Transport::Playing;
   else if (transport == "paused") s.transport = Transport::Paused;
@@ -88,8 +93,16 @@ std::optional<PlayerState> parseState(std::string_view text) {
                          parseBool(values["shuffle"], s.shuffle) &&
                          parseInt(values["seed"], s.shuffleSeed) &&
                          parseInt(values["start"], s.shuffleStart) &&
-                         parseInt(values["volume"], s.volume) && parseBool(values["muted"], s.muted);
-  if (!numbersOk || s.volume < 0 || s.volume > 100 || s.volume % 10 != 0) return std::nullopt;
+                         parseInt(values["volume"], s.volume) && parseBool(values["muted"], muted) &&
+                         (first || (parseInt(values["unmute"], s.levelBeforeMute) &&
+                                    parseInt(values["queue"], s.queueVersion)));
+  const auto onScale = [](int level) { return level >= 0 && level <= 100 && level % 10 == 0; };
+  if (!numbersOk || !onScale(s.volume) || (s.levelBeforeMute != -1 && !onScale(s.levelBeforeMute)))
+    return std::nullopt;
+  if (first && muted) {  // the first version kept the level while muted
+    s.levelBeforeMute = s.volume;
+    s.volume = 0;
+  }
   return s;
 }
 

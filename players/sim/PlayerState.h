@@ -5,14 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "PlayerBackend.h"
+
 namespace qvsim {
 
-enum class Transport { Stopped, Playing, Paused };
-enum class Repeat { Off, All, One };
+using qvplayer::Repeat;
+using qvplayer::Transport;
 
 struct PlayerState {
   Transport transport = Transport::Stopped;
-  std::string playlistId;   // empty until something was played
+  // What the play queue holds: the id of a playlist it holds as it is (empty until
+  // something was played), or kQueueId for the list of tracks edited into it.
+  std::string playlistId;
   uint32_t position = 0;    // index of the current track in the playlist (unshuffled)
   std::string trackId;      // the track at that position, to notice a changed library
   int64_t startedAtMs = 0;  // while playing: the moment the track was (or would have been) at 0:00
@@ -21,16 +25,18 @@ struct PlayerState {
   uint64_t shuffleSeed = 0;
   uint32_t shuffleStart = 0;
   Repeat repeat = Repeat::Off;
-  int volume = 50;
-  bool muted = false;
+  int volume = 50;          // 0 while muted
+  int levelBeforeMute = -1; // the level unmuting restores; -1 when not muted
   std::string artTrackId;   // the track whose cover the art file shows
+  uint64_t queueVersion = 0;  // counts the changes of the queue
 
   bool operator==(const PlayerState&) const = default;
 };
 
 std::string serializeState(const PlayerState& state);
 
-// Nothing when the text is not a complete, well-formed state.
+// Nothing when the text is not a complete, well-formed state. A state written by the
+// first version of the player (muted as a flag beside the level) is read too.
 std::optional<PlayerState> parseState(std::string_view text);
 
 }  // namespace qvsim

@@ -38,8 +38,8 @@ Playlist Playlist::fromLibrary(const Library& lib, uint32_t playlistIndex) {
   return p;
 }
 
-Playlist Playlist::searchResults(const Library& lib, std::string id, std::vector<uint32_t> trackIndices) {
-  Playlist p(&lib, std::move(id), std::string(kResultsName), static_cast<uint32_t>(trackIndices.size()));
+Playlist Playlist::ofTracks(const Library& lib, std::string id, std::string name, std::vector<uint32_t> trackIndices) {
+  Playlist p(&lib, std::move(id), std::move(name), static_cast<uint32_t>(trackIndices.size()));
   p.trackIndices_ = std::move(trackIndices);
   return p;
 }
@@ -58,9 +58,9 @@ TrackView Playlist::track(uint32_t position) const {
   return libraryTrack(*lib_, trackIndices_[position]);
 }
 
-std::optional<uint32_t> Playlist::find(std::string_view trackId) const {
+std::optional<uint32_t> Playlist::find(std::string_view trackId, uint32_t from) const {
   if (!lib_) {
-    for (uint32_t i = 0; i < size_; ++i)
+    for (uint32_t i = from; i < size_; ++i)
       if (track(i).id == trackId) return i;
     return std::nullopt;
   }
@@ -69,11 +69,19 @@ std::optional<uint32_t> Playlist::find(std::string_view trackId) const {
   if (ec != std::errc() || end != trackId.data() + trackId.size()) return std::nullopt;
   const auto wanted = lib_->findTrack(id);
   if (!wanted) return std::nullopt;
-  for (uint32_t i = 0; i < size_; ++i) {
+  for (uint32_t i = from; i < size_; ++i) {
     const uint32_t index = libraryPlaylist_ ? lib_->itemTrack(*libraryPlaylist_, i) : trackIndices_[i];
     if (index == *wanted) return i;
   }
   return std::nullopt;
+}
+
+std::optional<std::vector<uint32_t>> Playlist::libraryTracks() const {
+  if (!lib_) return std::nullopt;
+  if (!libraryPlaylist_) return trackIndices_;
+  std::vector<uint32_t> indices(size_);
+  for (uint32_t i = 0; i < size_; ++i) indices[i] = lib_->itemTrack(*libraryPlaylist_, i);
+  return indices;
 }
 
 }  // namespace qvsim

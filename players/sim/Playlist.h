@@ -1,6 +1,6 @@
 #pragma once
-// One playable list of tracks: a playlist of the library, the search results, or the
-// simulated audio CD.
+// One playable list of tracks: a playlist of the library, a list of library tracks (the
+// search results, an edited play queue), or the simulated audio CD.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +13,8 @@ namespace qvsim {
 
 inline constexpr std::string_view kAudioCdId = "audiocd";
 inline constexpr std::string_view kResultsName = "Quaverly Search Results";
+// The play queue once it was edited: no playlist of the library any more.
+inline constexpr std::string_view kQueueId = "queue";
 
 struct TrackView {
   std::string id;
@@ -24,15 +26,17 @@ struct TrackView {
 class Playlist {
  public:
   static Playlist fromLibrary(const Library& lib, uint32_t playlistIndex);
-  static Playlist searchResults(const Library& lib, std::string id, std::vector<uint32_t> trackIndices);
+  static Playlist ofTracks(const Library& lib, std::string id, std::string name, std::vector<uint32_t> trackIndices);
   static Playlist audioCd();
 
   const std::string& id() const { return id_; }
   const std::string& name() const { return name_; }
   uint32_t size() const { return size_; }
   TrackView track(uint32_t position) const;
-  // The first position holding the track, if any.
-  std::optional<uint32_t> find(std::string_view trackId) const;
+  // The first position holding the track, if any, from position from on.
+  std::optional<uint32_t> find(std::string_view trackId, uint32_t from = 0) const;
+  // The library track indices in playlist order; nothing for the audio CD.
+  std::optional<std::vector<uint32_t>> libraryTracks() const;
 
  private:
   Playlist(const Library* lib, std::string id, std::string name, uint32_t size)
@@ -43,7 +47,7 @@ class Playlist {
   std::string name_;
   uint32_t size_;
   const cache::Playlist* libraryPlaylist_ = nullptr;
-  std::vector<uint32_t> trackIndices_;  // the search results
+  std::vector<uint32_t> trackIndices_;  // a list of library tracks
 };
 
 TrackView libraryTrack(const Library& lib, uint32_t trackIndex);

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "Library.h"
+#include "PlayerBackend.h"
 
 namespace qvsim {
 
-// Library track indices, in library order, whose field ("name", "artist", "album" or
-// "genre"; anything else means "name") contains the term, ignoring letter case and
-// accents. "+" in the term stands for a blank, as the search form sends it.
-std::vector<uint32_t> searchLibrary(const Library& lib, std::string_view term, std::string_view field);
+// Library track indices, in library order, whose field contains the term, ignoring
+// letter case and accents; an empty term finds nothing.
+std::vector<uint32_t> searchLibrary(const Library& lib, std::string_view term, qvplayer::SearchField field);
 
 }  // namespace qvsim

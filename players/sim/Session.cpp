@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "Files.h"
+#include "Lines.h"
 
 namespace qvsim {
 
@@ -79,7 +80,9 @@ const Library& Session::library() {
     memo_.library.emplace(Library::open(env_.libraryPath, env_.dataDir));
     memo_.libraryPath = env_.libraryPath;
     memo_.libraryVersion = version;
-    memo_.results.reset();  // its track indices belong to the library they were read with
+    // Their track indices belong to the library they were read with.
+    memo_.results.list.reset();
+    memo_.queue.list.reset();
   }
   libraryChecked_ = true;
   return *memo_.library;
@@ -91,7 +94,11 @@ std::optional<Playlist> Session::findPlaylist(const std::string& id) {
   if (const auto number = parseNumber<int64_t>(id)) {
     if (const auto index = lib.findPlaylist(*number)) return Playlist::fromLibrary(lib, *index);
   }
-  if (const auto& r = results(); r && r->id == id) return Playlist::searchResults(lib, r->id, r->tracks);
+  if (const auto& r = results(); r && r->id == id) return Playlist::ofTracks(lib, r->id, std::string(kResultsName), r->tracks);
+  if (id == kQueueId) {
+    const auto& q = readList(memo_.queue, queuePath());
+    return Playlist::ofTracks(lib, id, "", q ? q->tracks : std::vector<uint32_t>());
+  }
   return std::nullopt;
 }
 
@@ -105,37 +112,44 @@ std::optional<Playlist> Session::currentPlaylist() {
   return findPlaylist(state_.playlistId);
 }
 
-const std::optional<SearchResults>& Session::results() {
-  auto& cached = memo_.results;
-  const FileVersion version = versionOf(resultsPath());
-  if (version == FileVersion{}) {  // no search results yet: no need for the library
+// The file holds the list's id on its first line, then one track id a line; tracks the
+// library no longer has are left out.
+const std::optional<TrackList>& Session::readList(KeptList& kept, const std::string& path) {
+  auto& cached = kept.list;
+  const FileVersion version = versionOf(path);
+  if (version == FileVersion{}) {  // no such list yet: no need for the library
     cached.emplace();
-    memo_.resultsVersion = version;
+    kept.version = version;
     return *cached;
   }
   const Library& lib = library();  // first: a changed library drops the cached indices
-  if (cached && memo_.resultsVersion == version) return *cached;
+  if (cached && kept.version == version) return *cached;
   cached.emplace();
-  memo_.resultsVersion = version;
-  const auto text = qvplayer::readWholeFile(resultsPath());
+  kept.version = version;
+  const auto text = qvplayer::readWholeFile(path);
   if (!text) return *cached;
-  SearchResults r;
-  size_t pos = 0;
+  TrackList list;
   bool first = true;
-  while (pos < text->size()) {
-    size_t end = text->find('\n', pos);
-    if (end == std::string::npos) end = text->size();
-    const std::string_view line = std::string_view(*text).substr(pos, end - pos);
+  qvplayer::forEachLine(*text, [&](std::string_view line) {
     if (first) {
-      r.id = line;
+      list.id = line;
       first = false;
     } else if (const auto id = parseNumber<uint32_t>(line)) {
-      if (const auto index = lib.findTrack(*id)) r.tracks.push_back(*index);
+      if (const auto index = lib.findTrack(*id)) list.tracks.push_back(*index);
     }
-    pos = end + 1;
-  }
-  if (!r.id.empty()) cached->emplace(std::move(r));
+  });
+  if (!list.id.empty()) cached->emplace(std::move(list));
   return *cached;
+}
+
+void Session::writeList(KeptList& kept, const std::string& path, TrackList list) {
+  const Library& lib = library();
+  std::string text = list.id + '\n';
+  for (uint32_t index : list.tracks) text += std::to_string(lib.track(index).id) + '\n';
+  qvplayer::makeFolders(env_.dataDir);
+  qvplayer::writeFileAtomically(path, text);
+  kept.list.emplace(std::move(list));
+  kept.version = versionOf(path);
 }
 
 std::optional<std::string> Session::resultsId() {
@@ -157,15 +171,11 @@ std::string Session::newResults(const std::vector<uint32_t>& trackIndices) {
     for (uint32_t i = 0; i < lib.playlistCount(); ++i) maxId = std::max(maxId, lib.playlist(i).id);
     id = std::to_string(maxId + 1);
   }
-  std::string text = id + '\n';
-  for (uint32_t index : trackIndices) text += std::to_string(lib.track(index).id) + '\n';
-  qvplayer::makeFolders(env_.dataDir);
-  qvplayer::writeFileAtomically(resultsPath(), text);
-  memo_.results.emplace(SearchResults{id, trackIndices});
-  noteResultsWritten();
+  writeList(memo_.results, resultsPath(), {id, trackIndices});
   return id;
 }
 
+// Appended in place: thousands of these calls come in a row.
 void Session::appendResult(uint32_t trackIndex) {
   if (!results()) newResults({});
   const std::string line = std::to_string(library().track(trackIndex).id) + '\n';
@@ -174,11 +184,13 @@ void Session::appendResult(uint32_t trackIndex) {
     [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
     ::close(fd);
   }
-  (*memo_.results)->tracks.push_back(trackIndex);
-  noteResultsWritten();
+  (*memo_.results.list)->tracks.push_back(trackIndex);
+  memo_.results.version = versionOf(resultsPath());
 }
 
-void Session::noteResultsWritten() { memo_.resultsVersion = versionOf(resultsPath()); }
+void Session::setQueue(std::vector<uint32_t> trackIndices) {
+  writeList(memo_.queue, queuePath(), {std::string(kQueueId), std::move(trackIndices)});
+}
 
 void Session::save() {
   if (state_ == saved_) return;

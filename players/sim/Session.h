@@ -19,8 +19,9 @@ struct Environment {
   static Environment fromProcess();
 };
 
-// The search-results playlist as the player keeps it.
-struct SearchResults {
+// A list of library tracks the player keeps in a file of its own: the search-results
+// playlist, and the play queue once it was edited.
+struct TrackList {
   std::string id;
   std::vector<uint32_t> tracks;  // library track indices
 };
@@ -33,8 +34,14 @@ struct FileVersion {
   bool operator==(const FileVersion&) const = default;
 };
 
-// What a served player keeps between calls: its state, the mapped library and the
-// search results, each with the file version it was read from. A call without one
+// A track list as read from its file, and the version of the file it was read from.
+struct KeptList {
+  std::optional<std::optional<TrackList>> list;  // outer: read yet
+  FileVersion version;
+};
+
+// What a served player keeps between calls: its state, the mapped library, the search
+// results and the queue, each with the file version it was read from. A call without one
 // starts empty.
 struct Memo {
   std::optional<PlayerState> state;
@@ -42,8 +49,8 @@ struct Memo {
   std::optional<Library> library;
   std::string libraryPath;
   FileVersion libraryVersion;
-  std::optional<std::optional<SearchResults>> results;  // outer: read yet
-  FileVersion resultsVersion;
+  KeptList results;
+  KeptList queue;
 };
 
 class Session {
@@ -69,14 +76,19 @@ class Session {
   std::string newResults(const std::vector<uint32_t>& trackIndices);
   void appendResult(uint32_t trackIndex);
 
+  // Makes the queue the list of these tracks (the state's playlist is then kQueueId).
+  void setQueue(std::vector<uint32_t> trackIndices);
+
   // Writes the state when the call changed it.
   void save();
 
  private:
   std::string statePath() const { return env_.dataDir + "/player-state"; }
   std::string resultsPath() const { return env_.dataDir + "/player-results"; }
-  const std::optional<SearchResults>& results();
-  void noteResultsWritten();
+  std::string queuePath() const { return env_.dataDir + "/player-queue"; }
+  const std::optional<TrackList>& results() { return readList(memo_.results, resultsPath()); }
+  const std::optional<TrackList>& readList(KeptList& kept, const std::string& path);
+  void writeList(KeptList& kept, const std::string& path, TrackList list);
   // Keeps the state for the next call while the file stays at this version.
   void remember(const FileVersion& stateVersion);
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "ShuffleOrder.h"
 
 namespace qvsim {
@@ -105,8 +107,14 @@ void skipBack(PlayerState& s, const Playlist& pl, int64_t nowMs) {
   restartTrack(s, nowMs);  // at the very start without repeat: the first track again
 }
 
+void holdInQueue(PlayerState& s, const std::string& playlistId) {
+  if (s.playlistId == playlistId) return;
+  s.playlistId = playlistId;
+  ++s.queueVersion;
+}
+
 void startPlaylist(PlayerState& s, const Playlist& pl, int64_t nowMs, std::optional<uint32_t> position) {
-  s.playlistId = pl.id();
+  holdInQueue(s, pl.id());
   if (pl.size() == 0) {
     s.position = 0;
     s.trackId.clear();
@@ -148,6 +156,35 @@ void setShuffle(PlayerState& s, const Playlist* current, bool on, int64_t nowMs)
   s.shuffleStart = current && current->size() > 0
                        ? ShuffleOrder::startAt(current->size(), s.shuffleSeed, s.position)
                        : 0;
+}
+
+}  // namespace qvsim
+
+namespace qvsim {
+
+void queueChanged(PlayerState& s, const Playlist& queue, uint32_t index, int64_t nowMs) {
+  ++s.queueVersion;
+  if (queue.size() == 0) {
+    s.position = 0;
+    s.trackId.clear();
+    stop(s);
+    return;
+  }
+  moveTo(s, queue, index);
+  if (s.shuffle) {
+    s.shuffleSeed = freshSeed(nowMs);
+    s.shuffleStart = ShuffleOrder::startAt(queue.size(), s.shuffleSeed, index);
+  }
+}
+
+void seekTo(PlayerState& s, const Playlist& pl, int64_t ms, int64_t nowMs) {
+  ms = std::min<int64_t>(ms, lengthOf(pl.track(s.position)));
+  if (s.transport == Transport::Paused) {
+    s.elapsedMs = ms;
+    return;
+  }
+  s.startedAtMs = nowMs - ms;
+  catchUp(s, pl, nowMs);
 }
 
 }  // namespace qvsim

@@ -33,5 +33,14 @@ void stop(PlayerState& state);
 
 // Shuffle on makes a fresh order that starts at the current track.
 void setShuffle(PlayerState& state, const Playlist* current, bool on, int64_t nowMs);
+// After the queue changed: the current position moved to index, and with shuffle on a
+// fresh order over the new queue starts at the current track.
+void queueChanged(PlayerState& state, const Playlist& queue, uint32_t index, int64_t nowMs);
+
+// Makes the queue hold the playlist of this id; a new one counts as a change of the queue.
+void holdInQueue(PlayerState& state, const std::string& playlistId);
+
+// Moves the playing or paused track to ms from its start; at or past its end it ends.
+void seekTo(PlayerState& state, const Playlist& playlist, int64_t ms, int64_t nowMs);
 
 }  // namespace qvsim

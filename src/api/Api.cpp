@@ -4,7 +4,6 @@
 #include <QJsonObject>
 #include <optional>
 
-#include "api/ApiRequest.h"
 #include "api/ApiResponse.h"
 #include "api/Calls.h"
 #include "app/ModMain.h"
@@ -13,8 +12,8 @@
 namespace api {
 namespace {
 
-using Read = ApiResponse (*)(const ApiRequest&, const QString&);
-using Command = ApiResponse (*)(const QJsonObject&);
+using Read = Answer (*)(const http::Request&, const QString&);
+using Command = Answer (*)(const QJsonObject&);
 
 struct Route {
   const char* name;  // the path after /api/v1/
@@ -69,10 +68,10 @@ bool isCommand(const Route& route) { return route.command || &route == &kLogin; 
 
 // Commands come from our own pages or from scripts that say so: an Origin naming this
 // host (the host check has refused any other), a JSON content type and a JSON object.
-std::optional<ApiResponse> refuseCommand(const ApiRequest& request, QJsonObject& body) {
-  if (!request.header("origin"))
+std::optional<ApiResponse> refuseCommand(const http::Request& request, QJsonObject& body) {
+  if (!request.header(u"origin"))
     return error(403, QStringLiteral("A command needs an Origin header naming this host."));
-  const QString type = request.header("content-type").value_or(QString()).section(';', 0, 0).trimmed();
+  const QString type = request.header(u"content-type").value_or(QString()).section(';', 0, 0).trimmed();
   if (type.compare(QLatin1String("application/json"), Qt::CaseInsensitive) != 0)
     return error(415, QStringLiteral("A command's body must be sent as application/json."));
   QJsonParseError parseError;
@@ -99,36 +98,43 @@ ApiResponse logIn(const QJsonObject& body, const QString& clientAddress, Gate& g
   return {200, QJsonObject{{"ok", true}}, {}, setCookie};
 }
 
-ApiResponse respond(const QByteArray& bytes, const QString& requestText, const QString& clientAddress, Gate& gate) {
-  const std::optional<ApiRequest> request = parseRequest(bytes);
-  if (!request) return error(400, QStringLiteral("The request line is not understood."));
-  const Found found = findRoute(request->path);
+Answer respond(const http::Request& request, Gate& gate) {
+  if (!request.wellFormed) co_return error(400, QStringLiteral("The request line is not understood."));
+  const Found found = findRoute(request.path);
   const bool isLogin = found.route == &kLogin;
-  if (!isLogin && !modMain.password.isEmpty() && !gate.admits(requestText))
-    return error(401, QStringLiteral("Please log in."));
-  if (!found.route) return error(404, QStringLiteral("No such call."));
+  if (!isLogin && !modMain.password.isEmpty() && !gate.admits(request)) co_return error(401, QStringLiteral("Please log in."));
+  if (!found.route) co_return error(404, QStringLiteral("No such call."));
   const QString method = isCommand(*found.route) ? QStringLiteral("POST") : QStringLiteral("GET");
-  if (request->method != method) {
+  if (request.method != method) {
     ApiResponse refused = error(405, "This call takes " + method + ".");
     refused.allow = method;
-    return refused;
+    co_return refused;
   }
-  if (!isCommand(*found.route)) return found.route->read(*request, found.id);
+  if (!isCommand(*found.route)) {
+    const ApiResponse read = co_await found.route->read(request, found.id);
+    co_return read;
+  }
   QJsonObject body;
-  if (std::optional<ApiResponse> refused = refuseCommand(*request, body)) return *refused;
-  if (isLogin) return logIn(body, clientAddress, gate);
-  return found.route->command(body);
+  if (std::optional<ApiResponse> refused = refuseCommand(request, body)) co_return *refused;
+  if (isLogin) co_return logIn(body, request.clientAddress, gate);
+  const ApiResponse done = co_await found.route->command(body);
+  co_return done;
 }
 
 }  // namespace
 
-QByteArray answer(const QByteArray& request, const QString& requestText, const QString& clientAddress, Gate& gate) {
-  return respond(request, requestText, clientAddress, gate).bytes();
+bool isApiRequest(const http::Request& request) {
+  return request.wellFormed && (request.path == QLatin1String("/api") || request.path.startsWith(QLatin1String("/api/")));
 }
 
-QByteArray refusedByHostCheck() {
+async::Task<http::Response> answer(const http::Request& request, Gate& gate) {
+  const ApiResponse answered = co_await respond(request, gate);
+  co_return answered.response();
+}
+
+http::Response refusedByHostCheck() {
   return error(403, QStringLiteral("Quaverly does not answer requests for another host or from another site."))
-      .bytes();
+      .response();
 }
 
 }  // namespace api

@@ -1,8 +1,10 @@
 #pragma once
 // The JSON API under /api/v1/ (docs/api.md): the password gate shared with the pages,
 // the checks every command passes, and the routing to the calls.
-#include <QByteArray>
 #include <QString>
+
+#include "app/Async.h"
+#include "app/HttpMessage.h"
 
 namespace api {
 
@@ -12,16 +14,23 @@ class Gate {
   enum class Login { Admitted, Wrong, Paused };
   virtual ~Gate() = default;
   // The request carries a valid session cookie.
-  virtual bool admits(const QString& requestText) = 0;
+  virtual bool admits(const http::Request& request) = 0;
   // Checks a password from the address against the setting, counting failures; a new
   // session's Set-Cookie line in setCookie when admitted.
   virtual Login logIn(const QString& password, const QString& clientAddress, QString& setCookie) = 0;
 };
 
-// The whole response to an API request.
-QByteArray answer(const QByteArray& request, const QString& requestText, const QString& clientAddress, Gate& gate);
+// Whether the request's target is under /api/: the API answers it, refusals included.
+bool isApiRequest(const http::Request& request);
+
+// The response to an API request, once its player calls (if any) have been answered.
+// The request and the gate must outlive the task.
+async::Task<http::Response> answer(const http::Request& request, Gate& gate);
 
 // The response when the host check refuses an API request.
-QByteArray refusedByHostCheck();
+http::Response refusedByHostCheck();
+
+// The prefix of every call.
+inline constexpr char kApiPrefix[] = "/api/v1/";
 
 }  // namespace api

@@ -16,20 +16,22 @@ const char* reasonPhrase(int status) {
     case 409: return "Conflict";
     case 415: return "Unsupported Media Type";
     case 429: return "Too Many Requests";
+    case 503: return "Service Unavailable";
     default: return "Internal Server Error";
   }
 }
 
 }  // namespace
 
-QByteArray ApiResponse::bytes() const {
-  const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
-  QByteArray header = "HTTP/1.1 " + QByteArray::number(status) + " " + reasonPhrase(status) +
-                      "\r\nServer: Quaverly\r\nContent-Type: application/json; charset=utf-8\r\n"
-                      "Cache-Control: no-store\r\n";
-  if (!allow.isEmpty()) header += "Allow: " + allow.toLatin1() + "\r\n";
-  if (!setCookie.isEmpty()) header += setCookie.toLatin1() + "\r\n";
-  return header + "Content-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json;
+http::Response ApiResponse::response() const {
+  http::Response out;
+  out.status = QByteArray::number(status) + " " + reasonPhrase(status);
+  out.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+  out.headers = {"Server: Quaverly", "Content-Type: application/json; charset=utf-8", "Cache-Control: no-store"};
+  if (!allow.isEmpty()) out.headers << "Allow: " + allow.toLatin1();
+  if (!setCookie.isEmpty()) out.headers << setCookie.toLatin1();
+  out.headers << "Content-Length: " + QByteArray::number(out.body.size());
+  return out;
 }
 
 ApiResponse ok(const QJsonObject& body) { return {200, body, {}, {}}; }
@@ -37,5 +39,7 @@ ApiResponse ok(const QJsonObject& body) { return {200, body, {}, {}}; }
 ApiResponse error(int status, const QString& message) {
   return {status, QJsonObject{{"error", message}}, {}, {}};
 }
+
+ApiResponse unavailable(const QString& message) { return error(503, message); }
 
 }  // namespace api

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "app/HttpMessage.h"
+
 namespace api {
 
 struct ApiResponse {
@@ -12,13 +14,15 @@ struct ApiResponse {
   QString allow;      // the methods a 405 names
   QString setCookie;  // a whole "Set-Cookie: ..." line, or empty
 
-  // The header block and the UTF-8 body, ready to send.
-  QByteArray bytes() const;
+  // The header lines and the UTF-8 body.
+  http::Response response() const;
 };
 
 // 200 with the document.
 ApiResponse ok(const QJsonObject& body);
 // {"error": message} with that status.
 ApiResponse error(int status, const QString& message);
+// 503 with the message, while the player is not answering.
+ApiResponse unavailable(const QString& message);
 
 }  // namespace api

@@ -1,30 +1,35 @@
 #pragma once
 // The calls of the API, each answering one request that passed the gate and the checks.
+// Each returns at once; the task finishes when the player calls it needs are answered.
 #include <QJsonObject>
 
-#include "api/ApiRequest.h"
 #include "api/ApiResponse.h"
+#include "app/Async.h"
+#include "app/HttpMessage.h"
 
 namespace api {
 
-// Reads: the request's path id (decoded) and query.
-ApiResponse getState(const ApiRequest& request, const QString& id);
-ApiResponse getPlaylists(const ApiRequest& request, const QString& id);
-ApiResponse getPlaylist(const ApiRequest& request, const QString& id);
-ApiResponse getSearch(const ApiRequest& request, const QString& id);
-ApiResponse getGenres(const ApiRequest& request, const QString& id);
-ApiResponse getArtists(const ApiRequest& request, const QString& id);
-ApiResponse getArtist(const ApiRequest& request, const QString& id);
+using Answer = async::Task<ApiResponse>;
 
-// Commands: the JSON object of the body. Each answers the state after it.
-ApiResponse postPlayPause(const QJsonObject& body);
-ApiResponse postNext(const QJsonObject& body);
-ApiResponse postPrevious(const QJsonObject& body);
-ApiResponse postVolume(const QJsonObject& body);
-ApiResponse postMute(const QJsonObject& body);
-ApiResponse postShuffle(const QJsonObject& body);
-ApiResponse postRepeat(const QJsonObject& body);
-ApiResponse postPlay(const QJsonObject& body);
-ApiResponse postPlayResults(const QJsonObject& body);
+// Reads: the request's path id (decoded) and query.
+Answer getState(const http::Request& request, const QString& id);
+Answer getPlaylists(const http::Request& request, const QString& id);
+Answer getPlaylist(const http::Request& request, const QString& id);
+Answer getSearch(const http::Request& request, const QString& id);
+Answer getGenres(const http::Request& request, const QString& id);
+Answer getArtists(const http::Request& request, const QString& id);
+Answer getArtist(const http::Request& request, const QString& id);
+
+// Commands: the JSON object of the body. Each answers the state after it, or 503 with
+// the message while the player is not answering.
+Answer postPlayPause(const QJsonObject& body);
+Answer postNext(const QJsonObject& body);
+Answer postPrevious(const QJsonObject& body);
+Answer postVolume(const QJsonObject& body);
+Answer postMute(const QJsonObject& body);
+Answer postShuffle(const QJsonObject& body);
+Answer postRepeat(const QJsonObject& body);
+Answer postPlay(const QJsonObject& body);
+Answer postPlayResults(const QJsonObject& body);
 
 }  // namespace api

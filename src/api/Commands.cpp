@@ -15,11 +15,17 @@
 namespace api {
 namespace {
 
-ApiResponse stateNow() { return ok(playerState()); }
+Answer stateNow() {
+  const QJsonObject state = co_await playerState();
+  co_return ok(state);
+}
 
-ApiResponse after(void (*action)()) {
-  action();
-  return stateNow();
+// The state after the command, or the message while the player is not answering.
+Answer after(player::Reply command) {
+  const PlayerReply done = co_await command;
+  if (done.unavailable) co_return unavailable(*done.unavailable);
+  const ApiResponse state = co_await stateNow();
+  co_return state;
 }
 
 std::optional<QString> textField(const QJsonObject& body, const char* key) {
@@ -29,75 +35,84 @@ std::optional<QString> textField(const QJsonObject& body, const char* key) {
 
 }  // namespace
 
-ApiResponse postPlayPause(const QJsonObject&) { return after(player::playPause); }
-ApiResponse postNext(const QJsonObject&) { return after([] { player::next(); }); }
-ApiResponse postPrevious(const QJsonObject&) { return after([] { player::previous(); }); }
-ApiResponse postMute(const QJsonObject&) { return after(player::mute); }
+Answer postPlayPause(const QJsonObject&) { return after(player::playPause()); }
+Answer postNext(const QJsonObject&) { return after(player::next()); }
+Answer postPrevious(const QJsonObject&) { return after(player::previous()); }
+Answer postMute(const QJsonObject&) { return after(player::mute()); }
 
-ApiResponse postVolume(const QJsonObject& body) {
+Answer postVolume(const QJsonObject& body) {
   const QJsonValue step = body.value("step");
   const QJsonValue level = body.value("level");
   if (!step.isUndefined() && level.isUndefined()) {
-    if (step == QJsonValue("up")) return after(player::volumeUp);
-    if (step == QJsonValue("down")) return after(player::volumeDown);
-    return error(400, QStringLiteral("step must be \"up\" or \"down\"."));
+    if (step == QJsonValue("up")) return after(player::volumeUp());
+    if (step == QJsonValue("down")) return after(player::volumeDown());
+    return async::ready(error(400, QStringLiteral("step must be \"up\" or \"down\".")));
   }
   if (!level.isUndefined() && step.isUndefined()) {
     const double value = level.toDouble(-1);
     if (!level.isDouble() || value != std::floor(value) || value < 0 || value > 100)
-      return error(400, QStringLiteral("level must be a whole number from 0 to 100."));
-    player::setVolume(int(value));
-    return stateNow();
+      return async::ready(error(400, QStringLiteral("level must be a whole number from 0 to 100.")));
+    return after(player::setVolume(int(value)));
   }
-  return error(400, QStringLiteral("Give either step (\"up\" or \"down\") or level (0 to 100)."));
+  return async::ready(error(400, QStringLiteral("Give either step (\"up\" or \"down\") or level (0 to 100).")));
 }
 
-ApiResponse postShuffle(const QJsonObject& body) {
+Answer postShuffle(const QJsonObject& body) {
   const QJsonValue on = body.value("on");
-  if (!on.isBool()) return error(400, QStringLiteral("on must be true or false."));
-  player::shuffle(on.toBool());
-  return stateNow();
+  if (!on.isBool()) return async::ready(error(400, QStringLiteral("on must be true or false.")));
+  return after(player::shuffle(on.toBool()));
 }
 
-ApiResponse postRepeat(const QJsonObject& body) {
+Answer postRepeat(const QJsonObject& body) {
   const std::optional<QString> mode = textField(body, "mode");
   if (!mode || !QStringList{"off", "all", "one"}.contains(*mode))
-    return error(400, QStringLiteral("mode must be \"off\", \"all\" or \"one\"."));
-  player::repeat(*mode);
-  return stateNow();
+    return async::ready(error(400, QStringLiteral("mode must be \"off\", \"all\" or \"one\".")));
+  return after(player::repeat(*mode));
 }
 
-ApiResponse postPlay(const QJsonObject& body) {
+Answer postPlay(const QJsonObject& body) {
   const std::optional<QString> playlist = textField(body, "playlist");
-  if (!playlist || playlist->isEmpty()) return error(400, QStringLiteral("playlist must be a playlist's id."));
+  if (!playlist || playlist->isEmpty()) co_return error(400, QStringLiteral("playlist must be a playlist's id."));
   const std::optional<QString> track = textField(body, "track");
   if (body.contains("track") && (!track || track->isEmpty()))
-    return error(400, QStringLiteral("track must be a track's id."));
-  if (!playlistNameOf(*playlist)) return error(404, QStringLiteral("No such playlist."));
-  if (track)
-    player::playSong(*playlist, *track);
-  else
-    player::playPlaylist(*playlist);
-  return stateNow();
+    co_return error(400, QStringLiteral("track must be a track's id."));
+  const std::optional<QString> name = co_await playlistNameOf(*playlist);
+  if (!name) co_return error(404, QStringLiteral("No such playlist."));
+  player::Reply play = track ? player::playSong(*playlist, *track) : player::playPlaylist(*playlist);
+  const ApiResponse answered = co_await after(std::move(play));
+  co_return answered;
 }
 
-ApiResponse postPlayResults(const QJsonObject& body) {
+Answer postPlayResults(const QJsonObject& body) {
   const QJsonValue q = body.value("q");
   const QJsonValue type = body.value("type");
   if (!q.isString() || !(type.isUndefined() || type.isString()))
-    return error(400, QStringLiteral("q and type must be texts."));
+    co_return error(400, QStringLiteral("q and type must be texts."));
   const auto read = readSearchTerms(q.toString(), type.isString() ? std::optional(type.toString()) : std::nullopt);
-  if (const auto* refused = std::get_if<ApiResponse>(&read)) return *refused;
+  if (const auto* refused = std::get_if<ApiResponse>(&read)) co_return *refused;
   const SearchTerms& terms = std::get<SearchTerms>(read);
   if (modMain.loadcomplete) {
     const QStringList ids = db::searchTrackIds(terms.field(), terms.q);
     // Nothing found: nothing to play, the player carries on.
-    if (ids.isEmpty() || !fillResultPlaylistNow(ids)) return stateNow();
-  } else if (parseListing(player::search(terms.q, terms.playerField(), true)).value_or(Listing()).tracks.isEmpty()) {
-    return stateNow();
+    bool filled = false;
+    if (!ids.isEmpty()) {
+      const bool made = co_await fillResultPlaylistNow(ids);
+      filled = made;
+    }
+    if (!filled) {
+      const ApiResponse state = co_await stateNow();
+      co_return state;
+    }
+  } else {
+    const PlayerReply found = co_await player::search(terms.q, terms.playerField(), true);
+    if (found.unavailable) co_return unavailable(*found.unavailable);
+    if (parseListing(found.text).value_or(Listing()).tracks.isEmpty()) {
+      const ApiResponse state = co_await stateNow();
+      co_return state;
+    }
   }
-  player::playResults();
-  return stateNow();
+  const ApiResponse answered = co_await after(player::playResults());
+  co_return answered;
 }
 
 }  // namespace api

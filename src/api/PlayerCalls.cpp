@@ -9,36 +9,40 @@ bool isCdPlaylist(const QString& playlistId) { return playlistId.contains(QLatin
 
 namespace player {
 
-QString show() { return itunes({"show", "x", "x", scriptMode()}); }
-QString next() { return itunes({"next", "x", "x", scriptMode()}); }
-QString previous() { return itunes({"prev", "x", "x", scriptMode()}); }
-void playPause() { itunes({"playpause", "x", "x", "itunes"}); }
-void volumeUp() { itunes({"volup", "x", "x", "itunes"}); }
-void volumeDown() { itunes({"voldown", "x", "x", "itunes"}); }
-void mute() { itunes({"mute", "x", "x", "itunes"}); }
-void shuffle(bool on) { plcontrol({"shuffle", on ? "true" : "false"}); }
-void repeat(const QString& mode) { plcontrol({"repeat", mode}); }
+Reply show() { return itunes({"show", "x", "x", scriptMode()}); }
+Reply next() { return itunes({"next", "x", "x", scriptMode()}); }
+Reply previous() { return itunes({"prev", "x", "x", scriptMode()}); }
+Reply playPause() { return itunes({"playpause", "x", "x", "itunes"}); }
+Reply volumeUp() { return itunes({"volup", "x", "x", "itunes"}); }
+Reply volumeDown() { return itunes({"voldown", "x", "x", "itunes"}); }
+Reply mute() { return itunes({"mute", "x", "x", "itunes"}); }
+Reply shuffle(bool on) { return plcontrol({"shuffle", on ? "true" : "false"}); }
+Reply repeat(const QString& mode) { return plcontrol({"repeat", mode}); }
 
-QString playPlaylist(const QString& playlistId) {
+Reply playPlaylist(const QString& playlistId) {
   const QString mode = isCdPlaylist(playlistId) ? QStringLiteral("itunes") : scriptMode();
   return itunes({"playplaylist", playlistId, "x", mode});
 }
 
-void playSong(const QString& playlistId, const QString& trackId) {
-  itunes({"playsong", playlistId, trackId, scriptMode()});
+Reply playSong(const QString& playlistId, const QString& trackId) {
+  return itunes({"playsong", playlistId, trackId, scriptMode()});
 }
 
-QString showPlaylist(const QString& playlistId) { return itunes({"showplaylist", playlistId, "x", "itunes"}); }
-QString currentSongId() { return itunes({"currentsongid", "x", "x", "itunes"}); }
-QString listPlaylists() { return itunes({"listpl", "x", "x", "itunes"}); }
-QString listCdPlaylists() { return itunes({"listpl", "x", "x", "cdonly"}); }
+Reply showPlaylist(const QString& playlistId) { return itunes({"showplaylist", playlistId, "x", "itunes"}); }
+Reply currentSongId() { return itunes({"currentsongid", "x", "x", "itunes"}); }
+Reply listPlaylists() { return itunes({"listpl", "x", "x", "itunes"}); }
+Reply listCdPlaylists() { return itunes({"listpl", "x", "x", "cdonly"}); }
 
-QString search(const QString& term, const QString& field, bool makePlaylist) {
+Reply search(const QString& term, const QString& field, bool makePlaylist) {
   return itunes({"search", term, field, makePlaylist ? "createpl" : "nopl"});
 }
 
-QString playResults() { return qvresults({"playresults", "x"}); }
-QString state() { return itunes({"state", "x", "x", "itunes"}); }
-void setVolume(int level) { itunes({"setvolume", level, "x", "itunes"}); }
+Reply playResults() { return qvresults({"playresults", "x"}); }
+Reply state() { return itunes({"state", "x", "x", "itunes"}); }
+Reply setVolume(int level) { return itunes({"setvolume", level, "x", "itunes"}); }
+
+Reply startPlay(bool hideQuaverly, bool hidePlayer) {
+  return itunes({"startplay", hideQuaverly ? "hideQV" : "x", hidePlayer ? "hideIT" : "x", "itunes"});
+}
 
 }  // namespace player

@@ -1,7 +1,11 @@
 #pragma once
 // The player calls behind both the pages' and the API's commands, each in one place, with
-// the arguments the player contract gives it (docs/players.md).
+// the arguments the player contract gives it (docs/players.md). Each returns at once; the
+// task finishes with the player's reply.
 #include <QString>
+
+#include "app/Async.h"
+#include "player/PlayerChannel.h"
 
 // "usedb" while the track database is loaded, else "itunes".
 QString scriptMode();
@@ -10,33 +14,37 @@ bool isCdPlaylist(const QString& playlistId);
 
 namespace player {
 
+using Reply = async::Task<PlayerReply>;
+
 // Now playing, or the player's message.
-QString show();
-QString next();
-QString previous();
-void playPause();
-void volumeUp();
-void volumeDown();
-void mute();
-void shuffle(bool on);
+Reply show();
+Reply next();
+Reply previous();
+Reply playPause();
+Reply volumeUp();
+Reply volumeDown();
+Reply mute();
+Reply shuffle(bool on);
 // "off", "all" or "one".
-void repeat(const QString& mode);
+Reply repeat(const QString& mode);
 // Now playing after starting the playlist.
-QString playPlaylist(const QString& playlistId);
-void playSong(const QString& playlistId, const QString& trackId);
+Reply playPlaylist(const QString& playlistId);
+Reply playSong(const QString& playlistId, const QString& trackId);
 // The player's listing of a playlist; its last field is the playlist's name.
-QString showPlaylist(const QString& playlistId);
-QString currentSongId();
+Reply showPlaylist(const QString& playlistId);
+Reply currentSongId();
 // Playlist entries: all of the player's, or only its audio CDs.
-QString listPlaylists();
-QString listCdPlaylists();
+Reply listPlaylists();
+Reply listCdPlaylists();
 // The player's own search listing; with makePlaylist its last field is the id of the
 // search results playlist it filled.
-QString search(const QString& term, const QString& field, bool makePlaylist);
+Reply search(const QString& term, const QString& field, bool makePlaylist);
 // Now playing after starting the search results playlist.
-QString playResults();
+Reply playResults();
 // The optional words: empty when the player lacks them.
-QString state();
-void setVolume(int level);
+Reply state();
+Reply setVolume(int level);
+// At start-up, when automatic play is on.
+Reply startPlay(bool hideQuaverly, bool hidePlayer);
 
 }  // namespace player

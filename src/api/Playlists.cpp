@@ -2,25 +2,30 @@
 
 #include "api/PlayerCalls.h"
 #include "app/ModMain.h"
-#include "db/LibraryRows.h"
+#include "db/Queries.h"
 
 namespace api {
 
-QList<PlaylistEntry> allPlaylists() {
-  if (!modMain.loadcomplete) return parsePlaylistEntries(player::listPlaylists());
-  QList<PlaylistEntry> playlists = parsePlaylistEntries(player::listCdPlaylists());
-  for (const db::PlaylistRow& row : db::playlistRows()) playlists.append({row.id, row.name});
-  return playlists;
+async::Task<QList<PlaylistEntry>> allPlaylists() {
+  if (!modMain.loadcomplete) {
+    const PlayerReply all = co_await player::listPlaylists();
+    co_return parsePlaylistEntries(all.text);
+  }
+  const PlayerReply cds = co_await player::listCdPlaylists();
+  QList<PlaylistEntry> playlists = parsePlaylistEntries(cds.text);
+  for (const db::PlaylistRow& row : DBQueryListPlayLists()) playlists.append({row.id, row.name});
+  co_return playlists;
 }
 
 bool fromDatabase(const QString& playlistId) { return modMain.loadcomplete && !isCdPlaylist(playlistId); }
 
-std::optional<QString> playlistNameOf(const QString& playlistId) {
-  if (fromDatabase(playlistId)) return db::playlistName(playlistId);
-  const QString reply = modMain.loadcomplete ? player::listCdPlaylists() : player::listPlaylists();
-  for (const PlaylistEntry& entry : parsePlaylistEntries(reply))
-    if (entry.id == playlistId) return entry.name;
-  return std::nullopt;
+async::Task<std::optional<QString>> playlistNameOf(const QString& playlistId) {
+  if (fromDatabase(playlistId)) co_return db::playlistName(playlistId);
+  player::Reply listing = modMain.loadcomplete ? player::listCdPlaylists() : player::listPlaylists();
+  const PlayerReply reply = co_await listing;
+  for (const PlaylistEntry& entry : parsePlaylistEntries(reply.text))
+    if (entry.id == playlistId) co_return entry.name;
+  co_return std::nullopt;
 }
 
 }  // namespace api

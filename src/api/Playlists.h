@@ -6,12 +6,13 @@
 #include <optional>
 
 #include "api/PlayerReplies.h"
+#include "app/Async.h"
 
 namespace api {
 
-QList<PlaylistEntry> allPlaylists();
+async::Task<QList<PlaylistEntry>> allPlaylists();
 // The playlist's name, or nothing when there is no such playlist.
-std::optional<QString> playlistNameOf(const QString& playlistId);
+async::Task<std::optional<QString>> playlistNameOf(const QString& playlistId);
 // Whether the database holds the playlist's tracks (it is loaded, and this is no CD).
 bool fromDatabase(const QString& playlistId);
 

@@ -8,6 +8,7 @@
 #include "api/StateAnswer.h"
 #include "app/ModMain.h"
 #include "db/LibraryRows.h"
+#include "db/Queries.h"
 
 namespace api {
 namespace {
@@ -17,7 +18,7 @@ constexpr qsizetype kSearchPageSize = 50;
 constexpr qsizetype kSearchGroupSize = 20;
 
 // The page asked for, from 1; the 400 that refuses anything else.
-std::variant<qsizetype, ApiResponse> pageOf(const ApiRequest& request) {
+std::variant<qsizetype, ApiResponse> pageOf(const http::Request& request) {
   const std::optional<QString> text = request.parameter("page");
   if (!text) return qsizetype(1);
   bool ok = false;
@@ -48,7 +49,7 @@ struct PlaylistTracks {
   qsizetype total = 0;
 };
 
-PlaylistTracks playlistTracks(const QString& playlistId, qsizetype page, const QString& playing) {
+async::Task<PlaylistTracks> playlistTracks(const QString& playlistId, qsizetype page, const QString& playing) {
   const auto entry = [&](const QString& id, const QString& title, const QString& artist) {
     return QJsonObject{{"id", id}, {"title", title}, {"artist", artist}, {"playing", !playing.isEmpty() && id == playing}};
   };
@@ -58,32 +59,39 @@ PlaylistTracks playlistTracks(const QString& playlistId, qsizetype page, const Q
         db::playlistTrackRows(playlistId, kPlaylistPageSize, (page - 1) * kPlaylistPageSize);
     for (const db::TrackRow& row : rows.rows) out.tracks.append(entry(row.id, row.title, row.artist));
     out.total = rows.total;
-    return out;
+    co_return out;
   }
-  const QList<ListedTrack> listed = parseListing(player::showPlaylist(playlistId)).value_or(Listing()).tracks;
+  const PlayerReply reply = co_await player::showPlaylist(playlistId);
+  const QList<ListedTrack> listed = parseListing(reply.text).value_or(Listing()).tracks;
   for (const ListedTrack& track : pageSlice(listed, page, kPlaylistPageSize))
     out.tracks.append(entry(track.trackId, track.title, track.artist));
   out.total = listed.size();
-  return out;
+  co_return out;
 }
 
 }  // namespace
 
-ApiResponse getState(const ApiRequest&, const QString&) { return ok(playerState()); }
-
-ApiResponse getPlaylists(const ApiRequest&, const QString&) {
-  QJsonArray playlists;
-  for (const PlaylistEntry& entry : allPlaylists()) playlists.append(QJsonObject{{"id", entry.id}, {"name", entry.name}});
-  return ok(QJsonObject{{"playlists", playlists}});
+Answer getState(const http::Request&, const QString&) {
+  const QJsonObject state = co_await playerState();
+  co_return ok(state);
 }
 
-ApiResponse getPlaylist(const ApiRequest& request, const QString& id) {
+Answer getPlaylists(const http::Request&, const QString&) {
+  QJsonArray playlists;
+  const QList<PlaylistEntry> all = co_await allPlaylists();
+  for (const PlaylistEntry& entry : all)
+    playlists.append(QJsonObject{{"id", entry.id}, {"name", entry.name}});
+  co_return ok(QJsonObject{{"playlists", playlists}});
+}
+
+Answer getPlaylist(const http::Request& request, const QString& id) {
   const auto page = pageOf(request);
-  if (const auto* refused = std::get_if<ApiResponse>(&page)) return *refused;
-  const std::optional<QString> name = playlistNameOf(id);
-  if (!name) return error(404, QStringLiteral("No such playlist."));
-  const PlaylistTracks tracks = playlistTracks(id, std::get<qsizetype>(page), player::currentSongId());
-  return ok(QJsonObject{{"id", id},
+  if (const auto* refused = std::get_if<ApiResponse>(&page)) co_return *refused;
+  const std::optional<QString> name = co_await playlistNameOf(id);
+  if (!name) co_return error(404, QStringLiteral("No such playlist."));
+  const PlayerReply playing = co_await player::currentSongId();
+  const PlaylistTracks tracks = co_await playlistTracks(id, std::get<qsizetype>(page), playing.text);
+  co_return ok(QJsonObject{{"id", id},
                         {"name", *name},
                         {"tracks", tracks.tracks},
                         {"page", std::get<qsizetype>(page)},
@@ -91,11 +99,11 @@ ApiResponse getPlaylist(const ApiRequest& request, const QString& id) {
                         {"total", tracks.total}});
 }
 
-ApiResponse getSearch(const ApiRequest& request, const QString&) {
+Answer getSearch(const http::Request& request, const QString&) {
   const auto read = readSearchTerms(request.parameter("q"), request.parameter("type"));
-  if (const auto* refused = std::get_if<ApiResponse>(&read)) return *refused;
+  if (const auto* refused = std::get_if<ApiResponse>(&read)) co_return *refused;
   const auto page = pageOf(request);
-  if (const auto* refused = std::get_if<ApiResponse>(&page)) return *refused;
+  if (const auto* refused = std::get_if<ApiResponse>(&page)) co_return *refused;
   const SearchTerms& terms = std::get<SearchTerms>(read);
   const qsizetype pageNumber = std::get<qsizetype>(page);
   QJsonArray tracks, artists, albums;
@@ -113,8 +121,8 @@ ApiResponse getSearch(const ApiRequest& request, const QString&) {
     }
   } else {
     // The player's listing names no album.
-    const QList<ListedTrack> listed =
-        parseListing(player::search(terms.q, terms.playerField(), false)).value_or(Listing()).tracks;
+    const PlayerReply found = co_await player::search(terms.q, terms.playerField(), false);
+    const QList<ListedTrack> listed = parseListing(found.text).value_or(Listing()).tracks;
     for (const ListedTrack& track : pageSlice(listed, pageNumber, kSearchPageSize))
       tracks.append(QJsonObject{{"id", track.trackId},
                                 {"title", track.title},
@@ -123,7 +131,7 @@ ApiResponse getSearch(const ApiRequest& request, const QString&) {
                                 {"playlist", track.playlistId}});
     total = listed.size();
   }
-  return ok(QJsonObject{{"q", terms.q},
+  co_return ok(QJsonObject{{"q", terms.q},
                         {"type", terms.type},
                         {"tracks", tracks},
                         {"artists", artists},
@@ -133,28 +141,29 @@ ApiResponse getSearch(const ApiRequest& request, const QString&) {
                         {"total", total}});
 }
 
-ApiResponse getGenres(const ApiRequest&, const QString&) {
-  if (!modMain.loadcomplete) return needsDatabase();
-  return ok(QJsonObject{{"genres", QJsonArray::fromStringList(db::genreNames())}});
+Answer getGenres(const http::Request&, const QString&) {
+  if (!modMain.loadcomplete) co_return needsDatabase();
+  co_return ok(QJsonObject{{"genres", QJsonArray::fromStringList(DBQueryListGenres())}});
 }
 
-ApiResponse getArtists(const ApiRequest& request, const QString&) {
-  if (!modMain.loadcomplete) return needsDatabase();
+Answer getArtists(const http::Request& request, const QString&) {
+  if (!modMain.loadcomplete) co_return needsDatabase();
   const std::optional<QString> genre = request.parameter("genre");
   QJsonArray artists;
-  for (const db::ArtistRow& row : db::artistRows(genre)) artists.append(artistObject(row));
-  return ok(QJsonObject{{"genre", genre ? QJsonValue(*genre) : QJsonValue()}, {"artists", artists}});
+  const QList<db::ArtistRow> rows = genre ? DBQueryBrowseGenre(*genre, {}) : DBQueryArtistBrowser({});
+  for (const db::ArtistRow& row : rows) artists.append(artistObject(row));
+  co_return ok(QJsonObject{{"genre", genre ? QJsonValue(*genre) : QJsonValue()}, {"artists", artists}});
 }
 
-ApiResponse getArtist(const ApiRequest& request, const QString& id) {
-  if (!modMain.loadcomplete) return needsDatabase();
+Answer getArtist(const http::Request& request, const QString& id) {
+  if (!modMain.loadcomplete) co_return needsDatabase();
   const std::optional<QString> name = db::artistName(id);
-  if (!name) return error(404, QStringLiteral("No such artist."));
+  if (!name) co_return error(404, QStringLiteral("No such artist."));
   const std::optional<QString> genre = request.parameter("genre");
   const QString library = db::libraryPlaylistRowId();
   QJsonArray tracks;
   for (const db::TrackRow& row : db::artistTrackRows(id, genre)) tracks.append(libraryTrack(row, library));
-  return ok(QJsonObject{
+  co_return ok(QJsonObject{
       {"id", id}, {"name", *name}, {"genre", genre ? QJsonValue(*genre) : QJsonValue()}, {"tracks", tracks}});
 }
 

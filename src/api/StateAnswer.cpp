@@ -31,14 +31,20 @@ QJsonObject trackObject(const NowPlaying& now, const QString& trackId) {
 
 }  // namespace
 
-QJsonObject playerState() {
-  const QString reply = player::show();
-  const std::optional<NowPlaying> now = parseNowPlaying(reply);
-  const std::optional<PlayerStateReply> told = parseStateReply(player::state());
+async::Task<QJsonObject> playerState() {
+  const player::Reply showing = player::show();
+  const player::Reply telling = player::state();
+  const player::Reply playingId = player::currentSongId();
+  const PlayerReply reply = co_await showing;
+  const PlayerReply toldReply = co_await telling;
+  const PlayerReply trackId = co_await playingId;
+  const std::optional<NowPlaying> now = parseNowPlaying(reply.text);
+  const std::optional<PlayerStateReply> told = parseStateReply(toldReply.text);
   QString status = now ? QStringLiteral("playing") : QStringLiteral("stopped");
   if (told) status = told->transport;
   // A player that says it plays but shows no track has nothing to describe.
   if (!now) status = QStringLiteral("stopped");
+  const QJsonValue message = reply.unavailable ? QJsonValue(*reply.unavailable) : now ? QJsonValue() : textOrNull(reply.text);
   QJsonObject state{{"status", status},
                     {"track", QJsonValue()},
                     {"elapsed", QJsonValue()},
@@ -50,15 +56,15 @@ QJsonObject playerState() {
                     {"playlist", QJsonValue()},
                     {"art", QJsonValue()},
                     {"database", modMain.loadcomplete},
-                    {"message", now ? QJsonValue() : textOrNull(reply)}};
-  if (!now || status == QLatin1String("stopped")) return state;
+                    {"message", message}};
+  if (!now || status == QLatin1String("stopped")) co_return state;
   const PlayTime time = parsePlayTime(now->time);
-  state["track"] = trackObject(*now, player::currentSongId());
+  state["track"] = trackObject(*now, trackId.text);
   state["elapsed"] = numberOrNull(time.elapsed);
   state["duration"] = numberOrNull(time.duration);
   state["playlist"] = QJsonObject{{"id", now->playlistId}, {"name", now->playlistName}};
   state["art"] = artUrl(now->artFile);
-  return state;
+  co_return state;
 }
 
 }  // namespace api

@@ -4,8 +4,12 @@
 // track's id.
 #include <QJsonObject>
 
+#include "app/Async.h"
+
 namespace api {
 
-QJsonObject playerState();
+// The three reads go to the player together, in one round trip of a served player.
+// While the player is not answering: what it last said, with the message.
+async::Task<QJsonObject> playerState();
 
 }  // namespace api

@@ -7,10 +7,13 @@
 // re-entered.
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
+
+#include "app/Async.h"
 
 namespace coop {
 
@@ -57,6 +60,22 @@ struct YieldAwaiter {
   void await_resume() const;
 };
 
+// Waits for work that finishes later (a player's reply) without holding the loop: the
+// thread goes on at the turn after it has finished. Its value, or its failure thrown.
+template <typename T>
+struct TaskAwaiter {
+  async::Task<T> task;
+  QPointer<Thread> thread;
+  bool await_ready() const noexcept { return task.done(); }
+  void await_suspend(Task::Handle h);
+  decltype(auto) await_resume() const;
+};
+
+template <typename T>
+TaskAwaiter<T> wait(async::Task<T> task) {
+  return {std::move(task), nullptr};
+}
+
 // Hands the loop a turn when the current slice is used up.
 inline YieldAwaiter yield() { return {false}; }
 // Always hands the loop a turn.
@@ -85,6 +104,8 @@ class Thread : public QObject {
 
  private:
   friend struct YieldAwaiter;
+  template <typename T>
+  friend struct TaskAwaiter;
   void step();
   bool sliceUsedUp() const { return slice_.nsecsElapsed() > kSliceNs; }
   void scheduleStep();
@@ -95,6 +116,27 @@ class Thread : public QObject {
   bool finished_ = false;
   bool cancelled_ = false;
 };
+
+template <typename T>
+void TaskAwaiter<T>::await_suspend(Task::Handle h) {
+  thread = h.promise().thread;
+  if (!thread) {
+    task.then([h] { h.resume(); });
+    return;
+  }
+  task.then([t = thread] {
+    if (t) t->scheduleStep();
+  });
+}
+
+template <typename T>
+decltype(auto) TaskAwaiter<T>::await_resume() const {
+  if (thread && thread->isCancelled()) throw Cancelled{};
+  if constexpr (std::is_void_v<T>)
+    task.result();
+  else
+    return T(task.result());
+}
 
 // Starts body on the loop and deletes the thread object when it finishes.
 Thread* startDetached(Task body, QObject* parent = nullptr);

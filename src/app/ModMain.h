@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/TrackIds.h"
-
 class plist;
 class BetterSQLiteDatabase;
 namespace sqlite { class Connection; }
@@ -60,6 +58,8 @@ struct ModMain {
   // Which desktop player the MPRIS player drives (persisted): the part of its bus name
   // after "org.mpris.MediaPlayer2."; empty: the one playing, else the first found.
   QString mprisPlayer;
+  // Do not announce the web server on the local network over DNS-SD (persisted).
+  bool blNoDNSSD = false;
 
   // Derived and application state.
   int dbLimit = 0;
@@ -72,17 +72,8 @@ struct ModMain {
   bool loadcomplete = false;
   std::shared_ptr<BetterSQLiteDatabase> idb;
   std::shared_ptr<sqlite::Connection> db;
-  QString querytype;
-  QString queryresult;
-  QString queryparm1;
-  QString queryparm2;
+  // The genre of the last genre page, which the next by-genre artist page filters by.
   QString savegenre;
-
-  // Per-request and search-results state.
-  QDateTime dtNow;
-  TrackIds TrackArray;
-  int TrackCount = 0;
-  bool blDoPlayList = false;
 };
 
 extern ModMain modMain;

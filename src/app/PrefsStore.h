@@ -43,6 +43,7 @@ struct PrefsArgs {
   QString mpdPassword;
   QString allowedHosts;
   QString mprisPlayer;
+  bool noDNSSD = false;
 };
 
 // Reads the preferences into modMain (migrating "Lanternfold.plist", writing the

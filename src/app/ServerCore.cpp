@@ -1,24 +1,28 @@
 #include "app/ServerCore.h"
 
+#include "api/PlayerCalls.h"
 #include "app/ActivityLog.h"
+#include "app/LoopLateness.h"
 #include "app/MachineAddress.h"
 #include "app/ModMain.h"
 #include "app/PrefsStore.h"
 #include "db/DatabaseOperations.h"
-#include "db/DoResultPL.h"
+#include "db/QueryConnection.h"
 #include "pages/FancyFrame.h"
 #include "pages/Pictures.h"
 #include "pages/PrefsForm.h"
+#include "server/SettingsChange.h"
 #include "player/Scripts.h"
 
 ServerCore::ServerCore(QObject* parent) : QObject(parent) {
   server.TCPSocket1.setHandler(
-      [this](const QByteArray& request) { return handler.TCPSocket1_DataAvailable(request); });
-  server.setSendCompleteHook([this] { onSendComplete(); });
+      [this](const ListeningSocket::Exchange& exchange) { handler.TCPSocket1_DataAvailable(exchange); });
   setSetPrefsHTMLHook(SetPrefsHTML);
+  db::setConnectionHook(SetHTML);
 }
 
 void ServerCore::open() {
+  startLatenessLog(this);
   watchdog.clearCountdown();
   Status("Reading preferences");
   GetPrefs();
@@ -29,19 +33,19 @@ void ServerCore::open() {
     modMain.ipaddress = *detected;
     Status(UpdateIP() ? "IP Address updated" : "Could not update IP Address");
   }
-  modMain.dbLimit = modMain.blPageResults ? modMain.intResultsPerPage : 0;
+  if (!runOptions.address.isEmpty()) modMain.ipaddress = runOptions.address;
+  if (runOptions.port != 0) modMain.listenport = runOptions.port;
   LoadImages();
   SetHTML();
   SetPrefsHTML();
-  if (modMain.autostart) {
+  if (modMain.autostart || runOptions.listen) {
     startListening();
   } else {
     server.ServerStatus("Stopped");
     Status("Click Start to begin");
     server.takeSettings();
   }
-  if (modMain.blautoplay)
-    itunes({"startplay", modMain.blHideQV ? "hideQV" : "x", modMain.blHideIT ? "hideIT" : "x", "itunes"});
+  if (modMain.blautoplay) player::startPlay(modMain.blHideQV, modMain.blHideIT);  // its reply is not used
   if (modMain.blUseDB) {
     if (modMain.blAutoLoadDB)
       DBLoad();
@@ -49,7 +53,8 @@ void ServerCore::open() {
       DBOpen();
     if (modMain.blAutoLoadPL) DBPLReload();
   }
-  watchdog.setPolling(modMain.blPolling);
+  applySettings(&watchdog, false);  // the database was opened above, as the settings ask
+  libraryWatch.start();
 }
 
 void ServerCore::startListening() {
@@ -63,11 +68,8 @@ void ServerCore::startListening() {
   }
 }
 
-void ServerCore::onSendComplete() {
-  if (modMain.blDoPlayList && !modMain.blNoQVSR) startResultPlaylist();
-}
-
 void ServerCore::shutDown() {
+  libraryWatch.stop();
   DBClose();
   server.TCPSocket1.Close();
   Status("Socket closed");

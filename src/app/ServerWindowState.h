@@ -15,14 +15,10 @@ struct ServerWindowState {
   QByteArray slogo, image1, image2, image3, image6;
   // Header blocks last built for each picture type.
   QString strGifHeader, strJpgHeader, strPngHeader;
-  // A fixed picture is being pushed out: no send-progress lines meanwhile.
-  bool handlingAnImage = false;
   // The current request comes from a version 5 Internet Explorer.
   bool isIE5 = false;
   // The web preferences form, rebuilt by SetPrefsHTML.
   QString PrefsFormHTML;
-  // 1-based first record of the requested result page (0: no paging).
-  int dbStartRecord = 0;
 };
 
 extern ServerWindowState window1;

@@ -54,6 +54,8 @@ const std::array kSettings = {
   Setting{"AllowedHosts", both(&ModMain::AllowedHosts, &PrefsArgs::allowedHosts), nullptr, nullptr, 29, false},
   // Empty (absent in older files): the desktop player that is playing.
   Setting{"MPRISPlayer", both(&ModMain::mprisPlayer, &PrefsArgs::mprisPlayer), nullptr, nullptr, 30, false},
+  // False (absent in older files): the web server is announced over DNS-SD.
+  Setting{"NoDNSSD", both(&ModMain::blNoDNSSD, &PrefsArgs::noDNSSD), nullptr, nullptr, 31, false},
 };
 // clang-format on
 

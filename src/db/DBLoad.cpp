@@ -17,6 +17,11 @@ std::vector<ImportStep> importSteps() {
        "Error creating Genres table: "},
       {"", "CREATE TABLE Artists(ArtistName VarChar, ArtistID INTEGER PRIMARY KEY)",
        "Artists table created", "Error creating Artists table: "},
+      {"",
+       "create table TrackNumbers (TrackID integer, AlbumArtist VarChar, DiscNumber integer, TrackNumber "
+       "integer, ArtworkCount integer)",
+       "", "Error creating track numbers table: "},
+      schema::createEntryOrderTable(),
       schema::beginTransaction("Database creation complete.  Importing XML..."),
       schema::walkLibrary(),
       schema::commitTransaction(
@@ -31,6 +36,8 @@ std::vector<ImportStep> importSteps() {
        "Error creating Genre index: "},
   };
   for (ImportStep& step : schema::playlistIndexes("")) steps.push_back(std::move(step));
+  steps.push_back(schema::indexEntryOrder());
+  steps.push_back({"", "create index idxTNTrackID on TrackNumbers(TrackID)", "", "Error creating track numbers index: "});
   steps.insert(steps.end(), {
       {"", "insert into Genres(GenreName) select distinct genre from tracks", "Genre table loaded",
        "Error creating loading genres: "},

@@ -8,7 +8,6 @@
 #include "db/DBLoad.h"
 #include "db/PLUpdate.h"
 #include "db/QueryConnection.h"
-#include "pages/FancyFrame.h"
 
 bool DBOpen() {
   if (db::importRunning()) {
@@ -31,7 +30,7 @@ bool DBClose() {
   modMain.idb->close();
   modMain.idb.reset();
   modMain.loadcomplete = false;
-  SetHTML();
+  db::connectionChanged();
   Status("Database closed");
   return true;
 }

@@ -1,6 +1,11 @@
 #include "db/DoResultPL.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <algorithm>
 
 #include "app/ActivityLog.h"
@@ -29,15 +34,23 @@ void stopRunningBuilder() {
   thread->cancel();
   if (const std::shared_ptr<DoResultPL> job = latestJob().lock()) {
     job->commit();
-    status("Stopped the Quaverly Search Results playlist at " + QString::number(job->added()) + " of " +
+    status("Stopped the Quaverly Search Results playlist at " + QString::number(job->handedToPlayer()) + " of " +
                QString::number(job->trackCount()) + " results: a newer search replaces it",
            true);
   }
 }
 
-}  // namespace
+// Writes what has been committed to the file out to the disk, on a worker thread.
+void syncInBackground(const QByteArray& path) {
+  QThreadPool::globalInstance()->start([path] {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::close(fd);
+  });
+}
 
-DoResultPL::DoResultPL() : DoResultPL(modMain.TrackArray, modMain.TrackCount) {}
+}  // namespace
 
 DoResultPL::DoResultPL(TrackIds tracks, qsizetype count)
     : tracks_(std::move(tracks)), trackCount_(count), idb_(modMain.idb) {}
@@ -60,13 +73,11 @@ void DoResultPL::execute(const QString& sql, const QVariantList& values) const {
 void DoResultPL::DBQueryClearResults() {
   const std::shared_ptr<BetterSQLiteDatabase> idb = connection();
   if (!idb) return;
-  // The lookup and the use of its result run without a yield between them, so no page
-  // query can change the shared query fields meanwhile.
-  modMain.querytype = QStringLiteral("DBQueryGetQVResultsID");
+  // With several such rows, the last one's.
+  oldResultsId_.clear();
   idb->SQLExecuteWithHandler(
       "SELECT playlists.playlistid FROM playlists WHERE playlists.name = 'Quaverly Search Results'",
-      std::make_shared<SQLiteQueryResultHandler>());
-  oldResultsId_ = std::exchange(modMain.queryresult, QString());
+      std::make_shared<SQLiteQueryResultHandler>([this](const sqlite::Row& row) { oldResultsId_ = row.text(0); }));
 }
 
 bool DoResultPL::clearOldEntries() {
@@ -96,7 +107,12 @@ int DoResultPL::deleteOld(const QString& sql) const {
 
 void DoResultPL::begin() {
   const std::shared_ptr<BetterSQLiteDatabase> idb = connection();
-  if (idb && !inTransaction_ && idb->exec(QStringLiteral("BEGIN"))) {
+  // A commit that waits for the disk (four syncs, 5 to 50 ms) held up every request
+  // meanwhile: the builder's commits do not wait, and commit() has each one synced beside
+  // the event loop. Only a crash of the machine within those milliseconds can damage the
+  // file, which holds nothing that the next import does not build anew.
+  if (idb && !inTransaction_ && idb->exec(QStringLiteral("pragma synchronous = off")) &&
+      idb->exec(QStringLiteral("BEGIN"))) {
     inTransaction_ = true;
     transactionAge_.start();
     rowsInTransaction_ = 0;
@@ -116,22 +132,30 @@ void DoResultPL::commit() {
   if (!inTransaction_) return;
   inTransaction_ = false;
   // A connection closed or replaced meanwhile has already rolled back what it held.
-  if (const std::shared_ptr<BetterSQLiteDatabase> idb = connection()) idb->exec(QStringLiteral("COMMIT"));
+  const std::shared_ptr<BetterSQLiteDatabase> idb = connection();
+  if (!idb) return;
+  if (idb->exec(QStringLiteral("COMMIT"))) syncInBackground(QByteArray(sqlite3_db_filename(idb->handle(), "main")));
+  idb->exec(QStringLiteral("pragma synchronous = full"));
 }
 
-QString DoResultPL::createPlaylist() {
-  const QString id = qvresults({"createplaylist", "x"});
+async::Task<QString> DoResultPL::createPlaylist() {
+  const QVariantList create{"createplaylist", "x"};
+  const PlayerReply created = co_await qvresults(create);
+  const QString id = created.text;
   if (id.isEmpty())
     status("Could not create Quaverly Search Results playlist: the player gave no ID", true);
   else
     status("Quaverly Search Results playlist created with ID:" + id, true);
-  return id;
+  co_return id;
+}
+
+async::Task<QList<PlayerReply>> DoResultPL::sendTracks(const QStringList& tracks) {
+  QList<QVariantList> calls;
+  for (const QString& track : tracks) calls.append(QVariantList{"addtoplaylist", track});
+  return qvresultsEach(calls);
 }
 
 void DoResultPL::addTracks(const QStringList& tracks, const QString& playlistId) {
-  QList<QVariantList> calls;
-  for (const QString& track : tracks) calls.append(QVariantList{"addtoplaylist", track});
-  qvresultsEach(calls);
   for (const QString& track : tracks) {
     execute("Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)", {track, playlistId});
     ++added_;
@@ -145,7 +169,7 @@ void DoResultPL::logAdded() const {
 
 coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   DoResultPL& job = *self;
-  const QString id = job.createPlaylist();
+  const QString id = co_await coop::wait(job.createPlaylist());
   if (id.isEmpty()) co_return;
   // The rows go in transactions of up to kCommitEveryMs and kRowsPerCommit: a commit
   // waits for the disk (tens of milliseconds), which once per track made a build take
@@ -169,9 +193,11 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
       from += tracks.size();
       QElapsedTimer took;
       took.start();
+      job.handed_ += tracks.size();
+      co_await coop::wait(job.sendTracks(tracks));
       job.addTracks(tracks, id);
-      // As many tracks at once as take up to half a slice: dozens for a served player,
-      // one for a player whose scripts run one process per call.
+      // As many tracks at once as the player answers within half a slice: dozens for a
+      // served player, one for a player whose scripts run one process per call.
       batch = took.nsecsElapsed() < kSliceNs / 2 ? std::min(batch * 2, kTracksPerCall)
                                                  : std::max<qsizetype>(batch / 2, 1);
       // Short slices: a page takes several turns of the loop (connect, read, send, close),
@@ -186,40 +212,40 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   job.logAdded();
 }
 
-bool DoResultPL::runNow() {
-  const QString id = createPlaylist();
-  if (id.isEmpty()) return false;
-  begin();
-  DBQueryClearResults();
-  while (clearOldEntries()) {
+async::Task<bool> DoResultPL::runNow(std::shared_ptr<DoResultPL> self) {
+  DoResultPL& job = *self;
+  const QString id = co_await job.createPlaylist();
+  if (id.isEmpty()) co_return false;
+  job.begin();
+  job.DBQueryClearResults();
+  while (job.clearOldEntries()) {
   }
-  execute("Insert into PlayLists (Name,PlayListID) Values  ('Quaverly Search Results',?)", {id});
-  const QStringList tracks(tracks_);
-  for (qsizetype from = 0; from < tracks.size(); from += kTracksPerCall)
-    addTracks(tracks.mid(from, kTracksPerCall), id);
-  commit();
-  logAdded();
-  return true;
+  job.execute("Insert into PlayLists (Name,PlayListID) Values  ('Quaverly Search Results',?)", {id});
+  const QStringList tracks(job.tracks_);
+  for (qsizetype from = 0; from < tracks.size(); from += kTracksPerCall) {
+    const QStringList some = tracks.mid(from, kTracksPerCall);
+    co_await job.sendTracks(some);
+    job.addTracks(some, id);
+  }
+  job.commit();
+  job.logAdded();
+  co_return true;
 }
 
-void startResultPlaylist() {
-  if (!modMain.blDoPlayList || modMain.blNoQVSR) return;
-  // Cleared here, not when the builder ends: a response that is sent before the next
-  // request resets the flag must not start a second builder.
-  modMain.blDoPlayList = false;
+void startResultPlaylist(ResultPlaylist tracks) {
+  if (modMain.blNoQVSR) return;
   stopRunningBuilder();
-  auto builder = std::make_shared<DoResultPL>();
+  auto builder = std::make_shared<DoResultPL>(std::move(tracks.tracks), tracks.count);
   latestJob() = builder;
   status("Creating Quaverly Search Results playlist", true);
   latestBuilder() = coop::startDetached(DoResultPL::Run(std::move(builder)));
 }
 
-bool fillResultPlaylistNow(const QStringList& trackIds) {
+async::Task<bool> fillResultPlaylistNow(const QStringList& trackIds) {
   stopRunningBuilder();
   TrackIds tracks;
   for (const QString& id : trackIds) tracks.append(id);
-  DoResultPL job(std::move(tracks), trackIds.size());
-  return job.runNow();
+  return DoResultPL::runNow(std::make_shared<DoResultPL>(std::move(tracks), trackIds.size()));
 }
 
 QPointer<coop::Thread> ResultPL() { return latestBuilder(); }

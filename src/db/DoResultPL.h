@@ -9,8 +9,16 @@
 
 #include "app/CoopThread.h"
 #include "app/TrackIds.h"
+#include "player/PlayerChannel.h"
 
 class BetterSQLiteDatabase;
+
+// What a search page asks the results playlist to hold: every match's id in result order
+// (or the search that reads them) and their number.
+struct ResultPlaylist {
+  TrackIds tracks;
+  qsizetype count = 0;
+};
 
 class DoResultPL {
  public:
@@ -31,10 +39,8 @@ class DoResultPL {
   // held the loop for 30 ms; this many take about a slice.
   static constexpr int kEntriesPerDelete = 512;
 
-  // Takes a copy of the search's track ids (or of the search that reads them): a new
-  // search cannot change them mid-run.
-  DoResultPL();
-  // The builder for these tracks.
+  // The builder for these tracks, a copy of the search's ids (or of the search that
+  // reads them): a new search cannot change them mid-run.
   DoResultPL(TrackIds tracks, qsizetype count);
 
   // The thread body; the builder stays alive as long as its body runs.
@@ -47,12 +53,15 @@ class DoResultPL {
 
   // Tracks added so far, of trackCount().
   qsizetype added() const { return added_; }
+  // Tracks handed to the player so far: a builder stopped while the player takes some
+  // has handed them over, though their rows are not added.
+  qsizetype handedToPlayer() const { return handed_; }
   qsizetype trackCount() const { return trackCount_; }
   // Commits the rows added so far, when a transaction holds them.
   void commit();
-  // The whole build at once, without turns of the event loop; false when the player
-  // gave no playlist id.
-  bool runNow();
+  // The whole build, the database's half without turns of the event loop; false when
+  // the player gave no playlist id.
+  static async::Task<bool> runNow(std::shared_ptr<DoResultPL> self);
 
  private:
   // The query connection this builder started with, still open: the database half is
@@ -66,14 +75,16 @@ class DoResultPL {
   // Counts rows changed in the transaction, and starts a new one when it is old or full.
   void rowsChanged(qsizetype rows);
   // The player's new, empty results playlist (logged), or empty when it gave none.
-  QString createPlaylist();
-  // Tracks into the player's playlist and the database's copy of it.
+  async::Task<QString> createPlaylist();
+  // Tracks into the player's playlist, then (addTracks) into the database's copy of it.
+  static async::Task<QList<PlayerReply>> sendTracks(const QStringList& tracks);
   void addTracks(const QStringList& tracks, const QString& playlistId);
   void logAdded() const;
 
   TrackIds tracks_;
   qsizetype trackCount_;
   qsizetype added_ = 0;
+  qsizetype handed_ = 0;
   QString oldResultsId_;
   bool inTransaction_ = false;
   QElapsedTimer transactionAge_;
@@ -81,14 +92,14 @@ class DoResultPL {
   std::weak_ptr<BetterSQLiteDatabase> idb_;
 };
 
-// Called when a response has been sent: starts a builder when the request asked for
-// one and the setting allows it. A builder still running stops at its next yield, with a
-// log line.
-void startResultPlaylist();
+// Called when the response of a search page that asked for it has been sent: starts a
+// builder for its tracks when the setting allows it. A builder still running stops at
+// its next yield, with a log line.
+void startResultPlaylist(ResultPlaylist tracks);
 
-// Fills the search-results playlist with these tracks before returning, stopping a
-// builder that still runs; false when the player gave no playlist id.
-bool fillResultPlaylistNow(const QStringList& trackIds);
+// Fills the search-results playlist with these tracks, stopping a builder that still
+// runs; false when the player gave no playlist id.
+async::Task<bool> fillResultPlaylistNow(const QStringList& trackIds);
 
 // The most recently started builder while it runs.
 QPointer<coop::Thread> ResultPL();

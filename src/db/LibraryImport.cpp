@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 #include <cerrno>
 #include <chrono>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "app/ActivityLog.h"
 #include "app/ImportProgress.h"
 #include "app/ModMain.h"
+#include "db/AlbumTable.h"
 #include "db/ImportError.h"
 #include "db/ImportFile.h"
 #include "db/LibraryWalk.h"
@@ -131,7 +133,7 @@ coop::Task LibraryImport::Run(std::shared_ptr<LibraryImport> self) {
   ProgressBar progress;
   try {
     modMain.loadcomplete = false;
-    const QString library = libraryFileToImport();
+    const QString library = co_await coop::wait(libraryFileToImport());
     if (!QFileInfo(library).isFile()) {
       notAvailable("Unable to open iTunes Library XML file.  Check preferences");
       co_return;
@@ -200,8 +202,9 @@ coop::Task LibraryImport::Run(std::shared_ptr<LibraryImport> self) {
           if (countPlaylists) progress.show(job.plCount);
         }
         // Nothing reads the document after the walk: its memory goes before the indexes
-        // take theirs.
-        job.xdoc.reset();
+        // take theirs, handed back beside the event loop (tens of megabytes took 20 ms).
+        QThreadPool::globalInstance()->start(
+            [doc = std::shared_ptr<pugi::xml_document>(std::move(job.xdoc))]() mutable { doc.reset(); });
         continue;
       }
       auto done = job.execInBackground(step.sql);
@@ -213,12 +216,16 @@ coop::Task LibraryImport::Run(std::shared_ptr<LibraryImport> self) {
       if (!step.success.isEmpty()) Status(job.withCounts(step.success));
     }
 
-    // Without the index, searches still work by reading every track: a failure here is
-    // one log line, not a failed import.
-    auto indexing = std::async(std::launch::async, [db = modMain.db] { return buildSearchIndex(*db); });
+    // Without the index, searches still work by reading every track, and without the
+    // album table only the album lists are missing: a failure here is one log line, not
+    // a failed import.
+    auto indexing = std::async(std::launch::async, [db = modMain.db] {
+      return std::pair(buildSearchIndex(*db), buildAlbumTable(*db));
+    });
     while (!settled(indexing)) co_await coop::nextTurn();
-    if (const std::optional<QString> failure = indexing.get())
-      Status("Search index not available (" + *failure + ").  Searches will read every track");
+    const auto [indexFailure, albumFailure] = indexing.get();
+    if (indexFailure) Status("Search index not available (" + *indexFailure + ").  Searches will read every track");
+    if (albumFailure) Status("Album table not available (" + *albumFailure + ")");
 
     Status(job.plan_.complete);
     modMain.db.reset();

@@ -1,25 +1,31 @@
 #include "db/LibraryRows.h"
 
-#include "app/ActivityLog.h"
 #include "app/ModMain.h"
 #include "db/BetterSQLiteDatabase.h"
+#include "db/Queries.h"
+#include "db/SQLiteQueryResultHandler.h"
+#include "db/RowQueries.h"
 #include "db/SearchFold.h"
 #include "db/SearchMatchIds.h"
 
 namespace db {
 namespace {
 
-// Runs sql with values bound in order and hands each row to take; nothing without a
-// query connection. A failure is logged as the page queries log theirs.
-template <typename Take>
-void eachRow(const QString& sql, const QVariantList& values, Take take) {
-  if (!modMain.idb) return;
-  sqlite::Statement statement(*modMain.idb, sql);
-  sqlite::Statement::Scope scope(statement);
-  for (int i = 0; i < values.size(); ++i) statement.bind(i + 1, values[i]);
-  while (statement.step()) take(statement.row());
-  if (!statement.ok()) Status("Error: " + modMain.idb->lastError());
+QString trackColumn(SearchField field) {
+  switch (field) {
+    case SearchField::Artist: return QStringLiteral("artist");
+    case SearchField::Album: return QStringLiteral("album");
+    case SearchField::Genre: return QStringLiteral("genre");
+    case SearchField::Name: break;
+  }
+  return QStringLiteral("name");
 }
+
+QString likePattern(const QString& term) { return "%" + searchFold(term) + "%"; }
+
+bool indexed() { return modMain.idb && modMain.idb->hasSearchIndex(); }
+
+}  // namespace
 
 std::optional<QString> firstText(const QString& sql, const QVariantList& values) {
   std::optional<QString> first;
@@ -37,29 +43,14 @@ QString limitClause(qsizetype limit, qsizetype offset) {
   return " limit " + QString::number(limit) + " offset " + QString::number(offset);
 }
 
-QString trackColumn(SearchField field) {
-  switch (field) {
-    case SearchField::Artist: return QStringLiteral("artist");
-    case SearchField::Album: return QStringLiteral("album");
-    case SearchField::Genre: return QStringLiteral("genre");
-    case SearchField::Name: break;
-  }
-  return QStringLiteral("name");
-}
-
-QString likePattern(const QString& term) { return "%" + searchFold(term) + "%"; }
-
-bool indexed() { return modMain.idb && modMain.idb->hasSearchIndex(); }
-
-// Columns: artist, name, trackid, album.
-TrackRow searchTrack(const sqlite::Row& row) { return {row.text(2), row.text(1), row.text(0), row.text(3)}; }
-
-}  // namespace
-
 QVariant idValue(const QString& id) {
   bool ok = false;
   const qint64 number = id.trimmed().toLongLong(&ok);
   return ok ? QVariant(number) : QVariant();
+}
+
+TrackRow trackRow(const sqlite::Row& row) {
+  return {row.text(2), row.text(1), row.text(0), row.columnCount() > 3 ? row.text(3) : QString()};
 }
 
 SearchStatement plainSearch(SearchField field, const QString& foldedTerm, bool withAlbum) {
@@ -69,32 +60,34 @@ SearchStatement plainSearch(SearchField field, const QString& foldedTerm, bool w
           {"%" + foldedTerm + "%"}};
 }
 
-QList<PlaylistRow> playlistRows() {
-  QList<PlaylistRow> rows;
-  eachRow("select playlistid, name from playlists order by name", {},
-          [&](const sqlite::Row& row) { rows.append({row.text(0), row.text(1)}); });
-  return rows;
-}
-
 std::optional<QString> playlistName(const QString& playlistId) {
-  return firstText("select name from playlists where playlistid = ?", {idValue(playlistId)});
+  return lastValue("SELECT playlists.name FROM playlists WHERE playlists.playlistid = ?", {idValue(playlistId)});
 }
 
-RowPage<TrackRow> playlistTrackRows(const QString& playlistId, qsizetype limit, qsizetype offset) {
+// In playlist order, the entries' places come from EntryOrder; a playlist that has none
+// there (the search results, which the builder adds later) keeps the order its entries
+// were added in.
+RowPage<TrackRow> playlistTrackRows(const QString& playlistId, qsizetype limit, qsizetype offset, PlaylistOrder order) {
   const QString from =
       " FROM Tracks INNER JOIN PlayListTracks ON Tracks.TrackID = PlayListTracks.TrackID WHERE "
       "PlayListTracks.PlayListID = ?";
   const QVariantList values{idValue(playlistId)};
+  QString sql = "SELECT Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album" + from + " ORDER BY Tracks.Artist, Tracks.Name";
+  if (order == PlaylistOrder::Playlist) {
+    sql = count("select count(*) from EntryOrder where PlayListID = ?", values) > 0
+              ? "select Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album from EntryOrder join Tracks on "
+                "Tracks.TrackID = EntryOrder.TrackID where EntryOrder.PlayListID = ? order by EntryOrder.Position"
+              : "SELECT Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album" + from + " ORDER BY PlayListTracks.rowid";
+  }
   RowPage<TrackRow> page;
-  eachRow("SELECT Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album" + from +
-              " ORDER BY Tracks.Artist, Tracks.Name" + limitClause(limit, offset),
-          values, [&](const sqlite::Row& row) { page.rows.append({row.text(0), row.text(1), row.text(2), row.text(3)}); });
+  eachRow(sql + limitClause(limit, offset), values,
+          [&](const sqlite::Row& row) { page.rows.append({row.text(0), row.text(1), row.text(2), row.text(3)}); });
   page.total = count("SELECT count(*)" + from, values);
   return page;
 }
 
 QString libraryPlaylistRowId() {
-  return firstText("select playlistid from playlists where name = 'Library'", {}).value_or(QString());
+  return lastValue("SELECT playlists.playlistid FROM playlists WHERE playlists.name = 'Library'").value_or(QString());
 }
 
 RowPage<TrackRow> searchTrackRows(SearchField field, const QString& term, qsizetype limit, qsizetype offset) {
@@ -102,7 +95,7 @@ RowPage<TrackRow> searchTrackRows(SearchField field, const QString& term, qsizet
   RowPage<TrackRow> page;
   const SearchStatement search = indexed() ? indexedSearch(field, folded, true) : plainSearch(field, folded, true);
   eachRow(search.sql + limitClause(limit, offset), search.values,
-          [&](const sqlite::Row& row) { page.rows.append(searchTrack(row)); });
+          [&](const sqlite::Row& row) { page.rows.append(trackRow(row)); });
   if (indexed()) {
     page.total = indexedSearchMatches(*modMain.idb, field, folded);
   } else {
@@ -147,42 +140,20 @@ QList<AlbumRow> searchAlbumRows(const QString& term, qsizetype limit) {
   return rows;
 }
 
-QStringList genreNames() {
-  QStringList names;
-  eachRow("select GenreName from Genres order by GenreName", {},
-          [&](const sqlite::Row& row) { names.append(row.text(0)); });
-  return names;
-}
-
-QList<ArtistRow> artistRows(const std::optional<QString>& genre) {
-  QList<ArtistRow> rows;
-  const auto take = [&](const sqlite::Row& row) { rows.append({row.text(0), row.text(1)}); };
-  if (genre)
-    eachRow("select distinct artists.artistid, artists.artistname from artists, tracks where "
-            "artists.artistname = tracks.artist and lower(tracks.genre) = ? order by artists.artistname",
-            {searchFold(*genre)}, take);
-  else
-    eachRow("select distinct artistid, artistname from artists order by artistname", {}, take);
-  return rows;
-}
-
 std::optional<QString> artistName(const QString& artistId) {
   return firstText("select artistname from artists where artistid = ?", {idValue(artistId)});
 }
 
 QList<TrackRow> artistTrackRows(const QString& artistId, const std::optional<QString>& genre) {
   QString sql =
-      "select tracks.trackid, tracks.name, tracks.artist, tracks.album from tracks, artists where "
+      "select tracks.artist, tracks.name, tracks.trackid, tracks.album from tracks, artists where "
       "tracks.artist = artists.artistname and artists.artistid = ?";
   QVariantList values{idValue(artistId)};
   if (genre) {
     sql += " and lower(tracks.genre) = ?";
     values << searchFold(*genre);
   }
-  QList<TrackRow> rows;
-  eachRow(sql + " order by tracks.name", values,
-          [&](const sqlite::Row& row) { rows.append({row.text(0), row.text(1), row.text(2), row.text(3)}); });
-  return rows;
+  return queryRows(sql + " order by tracks.name", values, trackRow);
 }
 
 }  // namespace db

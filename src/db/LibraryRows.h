@@ -1,12 +1,14 @@
 #pragma once
-// The track database as structured rows, for programs rather than pages: the same
-// tables and the same search as the page queries, every value bound, nothing rendered.
+// The track database as structured rows, which the pages and the API share: every value
+// bound, nothing rendered. The page queries (db/Queries.h) return these rows too.
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <optional>
 
 #include "db/SearchIndex.h"
+
+namespace sqlite { class Row; }
 
 namespace db {
 
@@ -35,17 +37,23 @@ struct RowPage {
 
 // Ids are numbers; anything else binds NULL, which matches no row.
 QVariant idValue(const QString& id);
+// A track of a row whose columns are artist, name, trackid and, when there is a
+// fourth, album.
+TrackRow trackRow(const sqlite::Row& row);
+// " limit <limit> offset <offset>".
+QString limitClause(qsizetype limit, qsizetype offset);
 // Without the search index: the tracks whose field, folded, holds the folded term,
 // ordered by artist and then name. Columns: artist, name, trackid, and album when
 // withAlbum. The caller may append a limit.
 SearchStatement plainSearch(SearchField field, const QString& foldedTerm, bool withAlbum);
 
-// All playlists, by name.
-QList<PlaylistRow> playlistRows();
 // The playlist's name, or nothing when there is no such playlist.
 std::optional<QString> playlistName(const QString& playlistId);
-// The playlist's tracks by artist and title: limit of them after offset.
-RowPage<TrackRow> playlistTrackRows(const QString& playlistId, qsizetype limit, qsizetype offset);
+enum class PlaylistOrder { ArtistAndTitle, Playlist };
+// The playlist's tracks, by artist and title or in the playlist's own order: limit of
+// them after offset.
+RowPage<TrackRow> playlistTrackRows(const QString& playlistId, qsizetype limit, qsizetype offset,
+                                    PlaylistOrder order = PlaylistOrder::ArtistAndTitle);
 // The id of the playlist "Library", in which search and browse results play.
 QString libraryPlaylistRowId();
 
@@ -58,9 +66,6 @@ QStringList searchTrackIds(SearchField field, const QString& term);
 QList<ArtistRow> searchArtistRows(const QString& term, qsizetype limit);
 QList<AlbumRow> searchAlbumRows(const QString& term, qsizetype limit);
 
-QStringList genreNames();
-// All artists, or those with tracks of the genre (case and accents ignored), by name.
-QList<ArtistRow> artistRows(const std::optional<QString>& genre);
 // The artist's name, or nothing when there is no such artist.
 std::optional<QString> artistName(const QString& artistId);
 // The artist's tracks, or those of the genre, by title.

@@ -1,6 +1,7 @@
 #include "db/LibraryWalk.h"
 
 #include <QFile>
+#include <charconv>
 #include <functional>
 #include <limits>
 #include <strings.h>
@@ -14,8 +15,10 @@ namespace {
 
 // The pairs of tracks and playlists that the walk below reads by name; the parser never
 // sees the others.
-constexpr std::string_view kKeysRead[] = {"Track ID", "Name", "Artist", "Album", "Genre", "Kind",
-                                          "Total Time", "Year", "Playlist ID", "Playlist Items"};
+constexpr std::string_view kKeysRead[] = {"Track ID",     "Name",         "Artist",       "Album",
+                                          "Genre",        "Kind",         "Total Time",   "Year",
+                                          "Album Artist", "Disc Number",  "Track Number", "Artwork Count",
+                                          "Playlist ID",  "Playlist Items"};
 // Tracks and playlists are dicts four deep (plist > dict > Tracks or Playlists > dict);
 // the levels above stay whole for the path queries and for the Tracks entries, which
 // are taken by position.
@@ -71,6 +74,14 @@ std::string_view trimmed(std::string_view s) {
   return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
+// An integer value's number, 0 when it has none.
+qlonglong number(std::string_view text) {
+  text = trimmed(text);
+  qlonglong value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
 }  // namespace
 
 pugi::xml_node valueFor(pugi::xml_node dict, std::string_view key) {
@@ -88,9 +99,15 @@ TrackImport::TrackImport(const sqlite::Connection& db)
     : db_(db),
       insert_(db,
               "Insert into Tracks (Name,Artist,TrackID,Album,Year,Genre,Kind,TotalTime) Values  "
-              "(?,?,?,?,?,?,?,?)") {}
+              "(?,?,?,?,?,?,?,?)"),
+      insertNumbers_(db,
+                     "insert into TrackNumbers (TrackID, AlbumArtist, DiscNumber, TrackNumber, ArtworkCount) "
+                     "values (?,?,?,?,?)") {}
 
-void TrackImport::begin() { title = artist = trackID = album = sYear = genre = kind = totalTime = {}; }
+void TrackImport::begin() {
+  title = artist = trackID = album = sYear = genre = kind = totalTime = {};
+  albumArtist = discNumber = trackNumber = artworkCount = {};
+}
 
 void TrackImport::take(pugi::xml_node key, pugi::xml_node value) {
   const std::string_view v = textOf(value);
@@ -102,6 +119,10 @@ void TrackImport::take(pugi::xml_node key, pugi::xml_node value) {
   else if (sameKey(key, "Kind")) kind = v;
   else if (sameKey(key, "Total Time")) totalTime = v;
   else if (sameKey(key, "Year")) sYear = v;
+  else if (sameKey(key, "Album Artist")) albumArtist = trimmed(v);
+  else if (sameKey(key, "Disc Number")) discNumber = v;
+  else if (sameKey(key, "Track Number")) trackNumber = v;
+  else if (sameKey(key, "Artwork Count")) artworkCount = v;
 }
 
 void TrackImport::insert(const std::function<void(const QString&)>& log) {
@@ -110,13 +131,24 @@ void TrackImport::insert(const std::function<void(const QString&)>& log) {
   for (std::string_view value : {title, artist, trackID, album, sYear, genre, kind, totalTime})
     insert_.bindUtf8(++i, value);
   insert_.step();
-  if (!insert_.ok())
+  if (!insert_.ok()) {
     log("Error importing track:" + db_.lastError() + "SQL was: " + insert_.expandedSql());
+    return;
+  }
+  // Beside the schema's row: what orders an album and names its artist.
+  sqlite::Statement::Scope numbersScope(insertNumbers_);
+  insertNumbers_.bindUtf8(1, trackID);
+  insertNumbers_.bindUtf8(2, albumArtist);
+  insertNumbers_.bind(3, number(discNumber));
+  insertNumbers_.bind(4, number(trackNumber));
+  insertNumbers_.bind(5, number(artworkCount));
+  insertNumbers_.step();
 }
 
 PlaylistWalk::PlaylistWalk(const sqlite::Connection& db, pugi::xml_node playlists)
     : insertPlaylist_(db, "Insert into PlayLists (Name,PlayListID) Values  (?,?)"),
       insertEntry_(db, "Insert into PlayListTracks (TrackID,PlayListID) Values  (?,?)"),
+      insertOrder_(db, "insert into EntryOrder (PlayListID, Position, TrackID) values (?,?,?)"),
       nextPlaylist_(playlists.first_child()) {}
 
 bool PlaylistWalk::step() {
@@ -140,6 +172,7 @@ void PlaylistWalk::traversePL(pugi::xml_node playlist) {
     insertPlaylist_.step();
   }
   ++plCount;
+  position_ = 0;
   // Smart and built-in playlists often have no items at all.
   nextItem_ = valueFor(playlist, "Playlist Items").first_child();
 }
@@ -147,10 +180,18 @@ void PlaylistWalk::traversePL(pugi::xml_node playlist) {
 void PlaylistWalk::traversePLTracks(pugi::xml_node item) {
   const pugi::xml_node trackId = valueFor(item, "Track ID");
   if (!trackId) return;
-  sqlite::Statement::Scope scope(insertEntry_);
-  insertEntry_.bindUtf8(1, textOf(trackId));
-  insertEntry_.bindUtf8(2, playlistId_);
-  insertEntry_.step();
+  {
+    sqlite::Statement::Scope scope(insertEntry_);
+    insertEntry_.bindUtf8(1, textOf(trackId));
+    insertEntry_.bindUtf8(2, playlistId_);
+    insertEntry_.step();
+  }
+  // The entry's place in the playlist, beside the schema's row.
+  sqlite::Statement::Scope scope(insertOrder_);
+  insertOrder_.bindUtf8(1, playlistId_);
+  insertOrder_.bind(2, position_++);
+  insertOrder_.bindUtf8(3, textOf(trackId));
+  insertOrder_.step();
 }
 
 }  // namespace db

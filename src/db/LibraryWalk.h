@@ -25,7 +25,9 @@ pugi::xml_node valueFor(pugi::xml_node dict, std::string_view key);
 // The element after the top-level key `key`, through the path query on the document.
 pugi::xml_node topLevelValue(const pugi::xml_document& doc, const char* key);
 
-// One track's pairs, taken one at a time, then inserted with its values bound.
+// One track's pairs, taken one at a time, then inserted with its values bound: the
+// Tracks row, and beside it the track's album artist, disc and track number and artwork
+// count in TrackNumbers.
 class TrackImport {
  public:
   explicit TrackImport(const sqlite::Connection& db);
@@ -37,11 +39,13 @@ class TrackImport {
 
  private:
   const sqlite::Connection& db_;
-  sqlite::Statement insert_;
+  sqlite::Statement insert_, insertNumbers_;
   std::string_view title, artist, trackID, album, sYear, genre, kind, totalTime;
+  std::string_view albumArtist, discNumber, trackNumber, artworkCount;
 };
 
-// The playlists array, one playlist row or one entry row per step().
+// The playlists array, one playlist row or one entry row per step(); each entry's place
+// in its playlist goes into EntryOrder beside it.
 class PlaylistWalk {
  public:
   PlaylistWalk(const sqlite::Connection& db, pugi::xml_node playlists);
@@ -53,10 +57,11 @@ class PlaylistWalk {
   void traversePL(pugi::xml_node playlist);
   void traversePLTracks(pugi::xml_node item);
 
-  sqlite::Statement insertPlaylist_, insertEntry_;
+  sqlite::Statement insertPlaylist_, insertEntry_, insertOrder_;
   pugi::xml_node nextPlaylist_;
   pugi::xml_node nextItem_;
   std::string_view playlistId_;
+  int position_ = 0;
   int plCount = 0;
 };
 

@@ -12,12 +12,15 @@ std::vector<ImportStep> reloadSteps() {
       {"", "drop table PlayListTracks", "PlayLists Tracks table dropped",
        "Error dropping PlayLists Tracks table: "},
       schema::createPlayListTracksTable("PlayLists Tracks table recreated"),
+      {"", "drop table if exists EntryOrder", "", "Error dropping playlist order table: "},
+      schema::createEntryOrderTable(),
       schema::beginTransaction("Table creation complete.  Importing XML..."),
       schema::walkLibrary(),
       schema::commitTransaction("Finished traversing XML.  Processed {playlists} playlists"),
   };
   for (ImportStep& step : schema::playlistIndexes("About to create indexes..."))
     steps.push_back(std::move(step));
+  steps.push_back(schema::indexEntryOrder());
   return steps;
 }
 

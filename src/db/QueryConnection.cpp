@@ -9,7 +9,6 @@
 #include "app/ModMain.h"
 #include "app/Paths.h"
 #include "db/BetterSQLiteDatabase.h"
-#include "pages/FancyFrame.h"
 
 namespace db {
 namespace {
@@ -78,8 +77,23 @@ bool connectQueryDatabase(const std::function<void(const QString&)>& log) {
     if (schema.verdict != SchemaCheck::NotADatabase) log("Error: Could not connect to database");
     log("Database searches not available");
   }
-  SetHTML();
+  connectionChanged();
   return modMain.loadcomplete;
+}
+
+namespace {
+
+std::function<void()>& connectionHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void setConnectionHook(std::function<void()> hook) { connectionHook() = std::move(hook); }
+
+void connectionChanged() {
+  if (connectionHook()) connectionHook()();
 }
 
 }  // namespace db

@@ -38,4 +38,13 @@ std::vector<ImportStep> playlistIndexes(const QString& before) {
   };
 }
 
+ImportStep createEntryOrderTable() {
+  return {"", "create table EntryOrder (PlayListID integer, Position integer, TrackID integer)", "",
+          "Error creating playlist order table: "};
+}
+
+ImportStep indexEntryOrder() {
+  return {"", "create index idxEOBoth on EntryOrder(PlayListID, Position)", "", "Error creating playlist order index: "};
+}
+
 }  // namespace db::schema

@@ -15,4 +15,9 @@ ImportStep commitTransaction(const QString& success);
 // The five playlist indexes; `before` is logged ahead of the first.
 std::vector<ImportStep> playlistIndexes(const QString& before);
 
+// Beside the schema's tables, which they leave as they are, and without log lines of
+// their own: each playlist entry's place in its playlist (EntryOrder), and its index.
+ImportStep createEntryOrderTable();
+ImportStep indexEntryOrder();
+
 }  // namespace db::schema

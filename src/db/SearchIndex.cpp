@@ -85,17 +85,7 @@ std::optional<QString> buildSearchIndex(sqlite::Connection& db) {
   if (sqlite3_libversion_number() < kTrigramVersion || !sqlite3_compileoption_used("ENABLE_FTS5"))
     return QStringLiteral("this SQLite has no FTS5 trigram tokenizer");
   registerSearchFold(db.handle(), "searchfold");
-  if (!db.exec("savepoint searchindex")) return db.lastError();
-  for (const char* sql : kBuild) {
-    if (!db.exec(QString::fromLatin1(sql))) {
-      const QString message = db.lastError();
-      db.exec("rollback to searchindex");
-      db.exec("release searchindex");
-      return message;
-    }
-  }
-  if (!db.exec("release searchindex")) return db.lastError();
-  return std::nullopt;
+  return sqlite::execAll(db, "searchindex", kBuild);
 }
 
 bool searchIndexUsable(const sqlite::Connection& db) {

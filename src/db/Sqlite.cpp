@@ -109,4 +109,18 @@ void Statement::reset() {
   ok_ = true;
 }
 
+std::optional<QString> execAll(Connection& db, const QString& savepoint, std::span<const char* const> statements) {
+  if (!db.exec("savepoint " + savepoint)) return db.lastError();
+  for (const char* sql : statements) {
+    if (!db.exec(QString::fromUtf8(sql))) {
+      const QString message = db.lastError();
+      db.exec("rollback to " + savepoint);
+      db.exec("release " + savepoint);
+      return message;
+    }
+  }
+  if (!db.exec("release " + savepoint)) return db.lastError();
+  return std::nullopt;
+}
+
 }  // namespace sqlite

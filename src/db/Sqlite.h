@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -98,5 +100,9 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
   bool ok_ = true;
 };
+
+// Runs the statements in order inside a savepoint of this name: all of them, or, when
+// one fails, none (its message is returned).
+std::optional<QString> execAll(Connection& db, const QString& savepoint, std::span<const char* const> statements);
 
 }  // namespace sqlite

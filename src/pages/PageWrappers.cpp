@@ -19,7 +19,7 @@ QString PlainResponse(const QString& body) {
                kVersionText +
                R"(</td><td align=right valign=bottom><a class="gbutton" )"
                R"(href="/preferences/">Preferences</a></tr></table>)"
-        << "<p align=left>" + body + "</p>"
+        << QStringList{"<p align=left>", body, "</p>"}.join(QString())  // one copy of a long body
         << R"(<p><form name="qv" action="/search.qv" method="get"><input name="search" type="text">)";
   lines << searchTypeRadios(kSearchSubmit);
   lines << closingLine("</form></body>");

@@ -7,6 +7,7 @@
 #include "app/ActivityLog.h"
 #include "app/Paths.h"
 #include "app/ServerWindowState.h"
+#include "app/HttpMessage.h"
 #include "app/TextCodec.h"
 
 namespace {
@@ -27,11 +28,13 @@ const std::array<Picture, 5> kPictures = {{
     {"title.png", &ServerWindowState::image6, "image/png", &ServerWindowState::strPngHeader},
 }};
 
-// Each line followed by CR LF, then the empty line that ends the block.
-QString headerBlock(const QStringList& lines) {
-  QString block;
-  for (const QString& line : lines) block += line + crlf;
-  return block + crlf;
+// The response of a picture; its header block is kept in header as text.
+http::Response pictureReply(QString& header, const QStringList& lines, const QByteArray& bytes) {
+  http::Response response;
+  for (const QString& line : lines) response.headers << text::toPageEncoding(line);
+  header = QString::fromLatin1(http::serialize(response));
+  response.body = bytes;
+  return response;
 }
 
 }  // namespace
@@ -50,29 +53,39 @@ void LoadImages() {
 
 namespace pages {
 
-QByteArray imageResponse(const QString& name) {
+std::optional<http::Response> imageReply(const QString& name) {
   for (const Picture& picture : kPictures) {
     if (name != picture.name) continue;
     const QByteArray& bytes = window1.*picture.bytes;
     QString& header = window1.*picture.header;
-    header = headerBlock({"HTTP/1.1 200 OK", "Server: Quaverly", "Connection: close",
-                          "Cache-Control: max-age=86400, must-revalidate",
-                          QString("Content-Type: ") + picture.contentType,
-                          "Content-Length:" + QString::number(bytes.size())});
-    return text::toPageEncoding(header) + bytes;
+    return pictureReply(header,
+                        {"Server: Quaverly", "Connection: close", "Cache-Control: max-age=86400, must-revalidate",
+                         QString("Content-Type: ") + picture.contentType,
+                         "Content-Length:" + QString::number(bytes.size())},
+                        bytes);
   }
-  return {};
+  return std::nullopt;
+}
+
+QByteArray imageResponse(const QString& name) {
+  const std::optional<http::Response> reply = imageReply(name);
+  return reply ? http::serialize(*reply) : QByteArray();
+}
+
+http::Response albumArtReply(const QString& contentType, const QByteArray& bytes) {
+  QString& header = contentType == "image/png" ? window1.strPngHeader : window1.strJpgHeader;
+  return pictureReply(header,
+                      {"Server: Quaverly", "Connection: close",
+                       "Cache-Control: max-age=0, no-store, no-cache, must-revalidate, post-check=0, pre-check=0",
+                       "Pragma: no-cache", "Expires: 0", "Content-Type: " + contentType,
+                       "Content-Length:" + QString::number(bytes.size())},
+                      bytes);
 }
 
 QByteArray albumArtHeader(const QString& contentType, qint64 byteCount) {
-  QString& header =
-      contentType == "image/png" ? window1.strPngHeader : window1.strJpgHeader;
-  header = headerBlock({"HTTP/1.1 200 OK", "Server: Quaverly", "Connection: close",
-                        "Cache-Control: max-age=0, no-store, no-cache, must-revalidate, "
-                        "post-check=0, pre-check=0",
-                        "Pragma: no-cache", "Expires: 0", "Content-Type: " + contentType,
-                        "Content-Length:" + QString::number(byteCount)});
-  return text::toPageEncoding(header);
+  http::Response reply = albumArtReply(contentType, QByteArray(qsizetype(byteCount), '\0'));
+  reply.body.clear();
+  return http::serialize(reply);
 }
 
 }  // namespace pages

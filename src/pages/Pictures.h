@@ -4,6 +4,9 @@
 // which must never be cached.
 #include <QByteArray>
 #include <QString>
+#include <optional>
+
+#include "app/HttpMessage.h"
 
 // Reads "ilogo.gif", "eclairs.jpg", "middle.png", "middle_bar.png" and "title.png" from
 // the resources' images folder into window1.slogo, image1, image2, image3 and image6.
@@ -13,13 +16,17 @@ void LoadImages();
 
 namespace pages {
 
-// The whole response for one of the five picture names: header block (and the matching
-// window1.strGifHeader, strJpgHeader or strPngHeader) followed by the picture's bytes.
-// Empty for any other name.
+// The response for one of the five picture names (its header block also kept in the
+// matching window1.strGifHeader, strJpgHeader or strPngHeader); nothing for any other
+// name.
+std::optional<http::Response> imageReply(const QString& name);
+// The same as bytes; empty for any other name.
 QByteArray imageResponse(const QString& name);
 
-// The header block of the album art for contentType "image/jpeg" or "image/png" and
-// byteCount bytes; also kept in window1.strJpgHeader or strPngHeader.
+// The response with the album art's bytes, for contentType "image/jpeg" or "image/png";
+// its header block is also kept in window1.strJpgHeader or strPngHeader.
+http::Response albumArtReply(const QString& contentType, const QByteArray& bytes);
+// The header block alone, for byteCount bytes.
 QByteArray albumArtHeader(const QString& contentType, qint64 byteCount);
 
 }  // namespace pages

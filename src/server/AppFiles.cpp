@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "api/ApiRequest.h"
 #include "app/Paths.h"
 
 namespace appfiles {
@@ -49,21 +48,22 @@ const char* contentTypeOf(const QString& name) {
   return nullptr;
 }
 
-QByteArray response(const QByteArray& statusLine, QStringList headers, const QByteArray& body) {
-  headers.prepend(QStringLiteral("Connection: close"));
-  headers.prepend(QStringLiteral("Server: Quaverly"));
-  headers.prepend(QString::fromLatin1(statusLine));
-  for (const char* line : kSecurityHeaders) headers << QLatin1String(line);
-  headers << "Content-Length: " + QString::number(body.size());
-  return headers.join(QLatin1String("\r\n")).toLatin1() + "\r\n\r\n" + body;
+http::Response response(const QByteArray& status, const QStringList& headers, const QByteArray& body) {
+  http::Response out;
+  out.status = status;
+  out.headers = {"Server: Quaverly", "Connection: close"};
+  for (const QString& line : headers) out.headers << line.toLatin1();
+  for (const char* line : kSecurityHeaders) out.headers << line;
+  out.headers << "Content-Length: " + QByteArray::number(body.size());
+  out.body = body;
+  return out;
 }
 
-QByteArray notFound() {
-  return response("HTTP/1.1 404 Not Found", {QStringLiteral("Content-Type: text/plain; charset=utf-8")},
-                  "Not found.\n");
+http::Response notFound() {
+  return response("404 Not Found", {QStringLiteral("Content-Type: text/plain; charset=utf-8")}, "Not found.\n");
 }
 
-QByteArray fileResponse(const QString& name, const api::ApiRequest& request) {
+http::Response fileResponse(const QString& name, const http::Request& request) {
   const char* type = contentTypeOf(name);
   const QFileInfo info(paths::resourcesFolder() + QLatin1String("/app/") + name);
   if (!type || info.isSymLink() || !info.isFile()) return notFound();
@@ -75,23 +75,24 @@ QByteArray fileResponse(const QString& name, const api::ApiRequest& request) {
                                                      .left(20)) + '"';
   // The files change only when Quaverly is updated: the browser keeps them but asks.
   const QStringList caching = {QStringLiteral("Cache-Control: no-cache"), "ETag: " + etag};
-  if (request.header(QStringLiteral("if-none-match")) == etag) return response("HTTP/1.1 304 Not Modified", caching, {});
-  return response("HTTP/1.1 200 OK", QStringList{"Content-Type: " + QLatin1String(type)} + caching, bytes);
+  if (request.header(u"if-none-match") == etag) return response("304 Not Modified", caching, {});
+  return response("200 OK", QStringList{"Content-Type: " + QLatin1String(type)} + caching, bytes);
 }
 
 }  // namespace
 
-std::optional<QByteArray> respond(const QByteArray& requestBytes) {
-  if (!api::isUnder(requestBytes, "/app")) return {};
-  const std::optional<api::ApiRequest> parsed = api::parseRequest(requestBytes);
-  if (!parsed) return {};
-  const api::ApiRequest& request = *parsed;
+bool isAppRequest(const http::Request& request) {
+  return request.wellFormed && (request.path == QLatin1String("/app") || request.path.startsWith(QLatin1String("/app/")));
+}
+
+std::optional<http::Response> respond(const http::Request& request) {
+  if (!isAppRequest(request)) return {};
   if (request.method != QLatin1String("GET"))
-    return response("HTTP/1.1 405 Method Not Allowed",
+    return response("405 Method Not Allowed",
                     {QStringLiteral("Allow: GET"), QStringLiteral("Content-Type: text/plain; charset=utf-8")},
                     "Method not allowed.\n");
   if (request.path == QLatin1String("/app"))
-    return response("HTTP/1.1 301 Moved Permanently", {QStringLiteral("Location: /app/")}, {});
+    return response("301 Moved Permanently", {QStringLiteral("Location: /app/")}, {});
   const QString name = request.path.mid(5);
   if (name.isEmpty()) return fileResponse(QStringLiteral("index.html"), request);
   if (!isPlainName(name)) return notFound();

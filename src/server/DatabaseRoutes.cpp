@@ -6,9 +6,9 @@
 
 #include "api/PlayerCalls.h"
 #include "app/ModMain.h"
-#include "app/ServerWindowState.h"
 #include "app/TextCodec.h"
 #include "db/Queries.h"
+#include "pages/DatabaseLists.h"
 #include "server/QsParms.h"
 
 namespace {
@@ -23,8 +23,13 @@ double leadingNumber(const QString& text) {
   return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
 }
 
-void setStartRecord(const RequestContext& ctx) {
-  window1.dbStartRecord = int(std::trunc((leadingNumber(ctx.startPage) - 1) * modMain.dbLimit + 1));
+void setStartRecord(RequestContext& ctx) {
+  ctx.dbStartRecord = int(std::trunc((leadingNumber(ctx.startPage) - 1) * modMain.dbLimit + 1));
+}
+
+// The rows of the requested page: with paging on, dbLimit of them from dbStartRecord.
+db::PageWindow pageWindow(const RequestContext& ctx) {
+  return {modMain.blPageResults && modMain.dbLimit > 0 ? modMain.dbLimit : 0, ctx.dbStartRecord};
 }
 
 // A page number in its shortest decimal form.
@@ -35,12 +40,7 @@ bool byGenreOff(const RequestContext& ctx) {
 }
 
 // Each field but the last, followed by "<br>".
-QString listedFields(const QString& reply) {
-  const QStringList fields = reply.split(kSeparator);
-  QString listed;
-  for (qsizetype i = 0; i + 1 < fields.size(); ++i) listed += fields[i] + "<br>";
-  return listed;
-}
+
 
 struct PagingRoute {
   QString linkStart;
@@ -70,7 +70,7 @@ PagingRoute pagingRoute(const RequestContext& ctx) {
 }
 
 QString pagingLinks(const RequestContext& ctx) {
-  if (!modMain.loadcomplete || window1.dbStartRecord <= 0 || modMain.dbLimit <= 0) return {};
+  if (!modMain.loadcomplete || ctx.dbStartRecord <= 0 || modMain.dbLimit <= 0) return {};
   const PagingRoute route = pagingRoute(ctx);
   const double page = leadingNumber(ctx.startPage);
   // artistbrowse links already end in "startp="; the others add it.
@@ -79,14 +79,14 @@ QString pagingLinks(const RequestContext& ctx) {
                       ? route.linkStart + pageKey + pageText(page - 1) + "\">Previous Page</a> "
                       : route.firstPageLink;
   links += " Displaying " + QString::number(modMain.dbLimit) + " records, starting at " +
-           QString::number(window1.dbStartRecord) + " ";
+           QString::number(ctx.dbStartRecord) + " ";
   links += route.linkStart + pageKey + pageText(page + 1) + "\">Next Page</a>";
   return links + "<br><br>";
 }
 
 void shapeSearch(RequestContext& ctx) {
   const QString reply = ctx.replyText;
-  if (reply == QLatin1String(kNoTracksMatched) || reply == kEmptySearch) {
+  if (reply == QLatin1String(pages::kNoTracksMatched) || reply == kEmptySearch) {
     // A message, not a listing: its text is no playlist id and there is nothing to page.
     ctx.replyText += "<br>";
     return;
@@ -106,17 +106,30 @@ void shapeSearch(RequestContext& ctx) {
 
 }  // namespace
 
-void routeSearch(RequestContext& ctx) {
+// A listing of many thousand lines is copied once, not once a line.
+QString listedFields(const QString& reply) {
+  QString listed;
+  listed.reserve(reply.size() + reply.size() / 8);
+  qsizetype from = 0;
+  for (qsizetype at = reply.indexOf(kSeparator); at >= 0; at = reply.indexOf(kSeparator, from)) {
+    listed += QStringView(reply).sliced(from, at - from);
+    listed += QLatin1String("<br>");
+    from = at + kSeparator.size();
+  }
+  return listed;
+}
+
+async::Task<void> routeSearch(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("search");
-  const QueryParameters parms = qsParms(ctx.requestText);
+  const QueryParameters parms = qsParms(ctx.requestLine);
   takeParameter(parms, "startp", ctx.startPage);
   takeParameter(parms, "type", ctx.searchField);
   takeParameter(parms, "search", ctx.searchTerm);
   if (ctx.searchTerm.isEmpty()) {
     ctx.replyText = kEmptySearch;
-    return;
+    co_return;
   }
-  window1.dbStartRecord = 0;
+  ctx.dbStartRecord = 0;
   if (ctx.contains("1&done=true")) {
     ctx.startPage = QStringLiteral("1");
     ctx.done = true;
@@ -124,58 +137,69 @@ void routeSearch(RequestContext& ctx) {
   setStartRecord(ctx);
   if (ctx.searchField.isEmpty()) ctx.searchField = QStringLiteral("name");
   if (!modMain.loadcomplete) {
-    ctx.replyText = player::search(ctx.searchTerm, ctx.searchField, !modMain.blNoQVSR);
-    return;
+    const PlayerReply found = co_await player::search(ctx.searchTerm, ctx.searchField, !modMain.blNoQVSR);
+    if (found.unavailable)
+      ctx.unavailable = found.unavailable;
+    else
+      ctx.replyText = found.text;
+    co_return;
   }
   const bool pageOne = ctx.startPage == QLatin1String("1");
-  modMain.TrackArray.clear();
-  modMain.TrackCount = 0;
-  modMain.queryparm2 = pageOne ? QStringLiteral("pageone") : QString();
-  ctx.replyText = DBQuerySearchTrack(ctx.searchTerm, ctx.searchField);
-  if (modMain.TrackCount > 0 && pageOne && !ctx.done) modMain.blDoPlayList = true;
+  const db::SearchPage page = DBQuerySearchTrack(ctx.searchTerm, ctx.searchField, pageWindow(ctx), pageOne);
+  ctx.replyText = pages::searchItems(page);
+  ctx.TrackArray = page.TrackArray;
+  ctx.TrackCount = page.TrackCount;
+  if (ctx.TrackCount > 0 && pageOne && !ctx.done) ctx.blDoPlayList = true;
 }
 
 void routeBrowseGenre(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("browsegenre");
-  window1.dbStartRecord = 0;
-  const QueryParameters parms = qsParms(ctx.requestText);
+  ctx.dbStartRecord = 0;
+  const QueryParameters parms = qsParms(ctx.requestLine);
   takeParameter(parms, "startp", ctx.startPage);
   takeParameter(parms, "gid", ctx.genreId);
   setStartRecord(ctx);
-  if (modMain.loadcomplete) ctx.replyText = DBQueryBrowseGenre(ctx.genreId);
+  if (!modMain.loadcomplete) return;
+  modMain.savegenre = ctx.genreId;
+  ctx.replyText = pages::artistItems(DBQueryBrowseGenre(ctx.genreId, pageWindow(ctx)), true);
 }
 
 void routeBrowseArtist(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("browseartist");
-  window1.dbStartRecord = 0;
-  const QueryParameters parms = qsParms(ctx.requestText);
+  ctx.dbStartRecord = 0;
+  const QueryParameters parms = qsParms(ctx.requestLine);
   takeParameter(parms, "startp", ctx.startPage);
   takeParameter(parms, "aid", ctx.artistId);
   takeParameter(parms, "bygenre", ctx.byGenre);
   setStartRecord(ctx);
-  if (modMain.loadcomplete) ctx.replyText = DBQueryBrowseArtist(ctx.artistId, !byGenreOff(ctx));
+  if (!modMain.loadcomplete) return;
+  const std::optional<QString> genre = byGenreOff(ctx) ? std::nullopt : std::optional(modMain.savegenre);
+  ctx.replyText = pages::artistTrackItems(DBQueryBrowseArtist(ctx.artistId, genre, pageWindow(ctx)));
 }
 
 void routeArtistBrowse(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("artistbrowse");
-  window1.dbStartRecord = 0;
-  takeParameter(qsParms(ctx.requestText), "startp", ctx.startPage);
+  ctx.dbStartRecord = 0;
+  takeParameter(qsParms(ctx.requestLine), "startp", ctx.startPage);
   setStartRecord(ctx);
-  if (modMain.loadcomplete) ctx.replyText = DBQueryArtistBrowser();
+  if (modMain.loadcomplete) ctx.replyText = pages::artistItems(DBQueryArtistBrowser(pageWindow(ctx)), false);
 }
 
 void routeDoBrowse(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("dobrowse");
-  if (modMain.loadcomplete) ctx.replyText = DBQueryListGenres();
+  if (modMain.loadcomplete) ctx.replyText = pages::genreItems(DBQueryListGenres());
 }
 
-QString listPlaylistsFromDatabase() {
-  return player::listCdPlaylists() + DBQueryListPlayLists();
+async::Task<QString> listPlaylistsFromDatabase() {
+  // The player's audio CDs are its own; without its answer the database's still show.
+  const PlayerReply cds = co_await player::listCdPlaylists();
+  co_return cds.text + pages::playlistItems(DBQueryListPlayLists());
 }
 
-void showPlaylistFromDatabase(RequestContext& ctx) {
-  const QString playing = player::currentSongId();
-  ctx.replyText = DBQueryShowPlayList(ctx.playlistId, playing);
+async::Task<void> showPlaylistFromDatabase(RequestContext& ctx) {
+  const PlayerReply playing = co_await player::currentSongId();
+  ctx.replyText =
+      pages::playlistTrackItems(DBQueryShowPlayList(ctx.playlistId, pageWindow(ctx)), ctx.playlistId, playing.text);
 }
 
 void shapeDatabaseReply(RequestContext& ctx) {

@@ -3,10 +3,11 @@
 // loaded, and the shaping of their replies into lines with page-by-page links.
 #include <QString>
 
+#include "app/Async.h"
 #include "server/RequestContext.h"
 
 // "/search.qv": the database search, or the player's own without the database.
-void routeSearch(RequestContext& ctx);
+async::Task<void> routeSearch(RequestContext& ctx);
 // "/browsegenre.qv": the artists of a genre.
 void routeBrowseGenre(RequestContext& ctx);
 // "/browseartist.qv": an artist's tracks, by genre unless bygenre=false.
@@ -17,9 +18,12 @@ void routeArtistBrowse(RequestContext& ctx);
 void routeDoBrowse(RequestContext& ctx);
 
 // "/listpl" with the database: the player's audio-CD playlists, then the database's.
-QString listPlaylistsFromDatabase();
+async::Task<QString> listPlaylistsFromDatabase();
 // "/showplaylist.qv" with the database: ctx.playlistId's tracks, the playing one marked.
-void showPlaylistFromDatabase(RequestContext& ctx);
+async::Task<void> showPlaylistFromDatabase(RequestContext& ctx);
+
+// Each field of a reply but the last, followed by "<br>": the lines of a listing.
+QString listedFields(const QString& reply);
 
 // After routing, for the command words search, dobrowse, browsegenre, browseartist and
 // artistbrowse: the reply as lines, and the paging links.

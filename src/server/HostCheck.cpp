@@ -11,28 +11,6 @@
 namespace hostcheck {
 namespace {
 
-struct Headers {
-  std::optional<QString> host, origin, referer;
-};
-
-// The header block's lines after the request line, up to the empty line.
-Headers headersOf(const QString& requestText) {
-  Headers found;
-  const QStringList lines = requestText.split('\n');
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const QString line = lines[i].trimmed();
-    if (line.isEmpty()) break;
-    const qsizetype colon = line.indexOf(':');
-    if (colon <= 0) continue;
-    const QString name = line.left(colon).trimmed().toLower();
-    const QString value = line.mid(colon + 1).trimmed();
-    if (name == QLatin1String("host")) found.host = value;
-    else if (name == QLatin1String("origin")) found.origin = value;
-    else if (name == QLatin1String("referer")) found.referer = value;
-  }
-  return found;
-}
-
 // The name in a Host value, without port, brackets or a final dot, in lower case.
 QString nameOfHost(const QString& value) {
   QString name = value;
@@ -70,16 +48,19 @@ bool isOwnName(const QString& host) {
          (!domain.isEmpty() && host == machine + "." + domain);
 }
 
-std::optional<Refusal> judge(const QString& requestText, bool isPicture) {
-  const Headers headers = headersOf(requestText);
-  if (!headers.host) return std::nullopt;
-  const QString own = nameOfHost(*headers.host);
-  if (!isAllowedHost(own)) return Refusal{QStringLiteral("Host"), own};
+std::optional<Refusal> judge(const http::Request& request, bool isPicture) {
+  // A header sent twice is judged by every value: the one a proxy or a browser reads may
+  // be either.
+  const QStringList hosts = request.headerValues(u"host");
+  if (hosts.isEmpty()) return std::nullopt;
+  const QString own = nameOfHost(hosts.first());
+  for (const QString& host : hosts)
+    if (!isAllowedHost(nameOfHost(host)) || nameOfHost(host) != own)
+      return Refusal{QStringLiteral("Host"), nameOfHost(host)};
   if (isPicture) return std::nullopt;
-  if (headers.origin && nameOfUrl(*headers.origin) != own)
-    return Refusal{QStringLiteral("Origin"), nameOfUrl(*headers.origin)};
-  if (headers.referer && nameOfUrl(*headers.referer) != own)
-    return Refusal{QStringLiteral("Referer"), nameOfUrl(*headers.referer)};
+  for (const QString header : {QStringLiteral("Origin"), QStringLiteral("Referer")})
+    for (const QString& value : request.headerValues(header.toLower()))
+      if (nameOfUrl(value) != own) return Refusal{header, nameOfUrl(value)};
   return std::nullopt;
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+#include "app/HttpMessage.h"
+
 namespace hostcheck {
 
 struct Refusal {
@@ -20,7 +22,7 @@ struct Refusal {
 
 // Why the request is refused, or nothing when it may be answered. The pictures are
 // open to other sites' pages (they only show them), not to other host names.
-std::optional<Refusal> judge(const QString& requestText, bool isPicture);
+std::optional<Refusal> judge(const http::Request& request, bool isPicture);
 
 // This machine's own names: its host name, with ".local" and with its domain.
 bool isOwnName(const QString& host);

@@ -9,13 +9,14 @@
 #include "server/RequestFraming.h"
 
 struct ListeningSocket::Connection {
-  QTcpSocket* socket = nullptr;  // deleted later, with its idle timer
-  QTimer* idleTimer = nullptr;
+  quint64 id = 0;
+  QTcpSocket* socket = nullptr;  // deleted later, with its timer
+  QTimer* timer = nullptr;       // the idle time-out while reading, the send time-out while sending
+  Phase phase = Phase::Reading;
   QByteArray received;
-  QByteArray request;     // set once complete
-  bool complete = false;  // no more bytes are read after the request
+  Reply reply;             // of the response being sent
   qint64 connectedAt = 0;  // ms since the epoch
-  QElapsedTimer quietFor;  // since the last bytes arrived
+  QElapsedTimer quietFor;  // since the last bytes arrived or were taken
 };
 
 static QString seconds(int ms) {
@@ -29,15 +30,36 @@ static QString peerText(const QTcpSocket* socket) {
   return isV4 ? QHostAddress(v4).toString() : peer.toString();
 }
 
+bool ListeningSocket::Exchange::open() const { return owner_ && owner_->find(connection_); }
+
+void ListeningSocket::Exchange::respond(const QByteArray& bytes, Reply how) const {
+  if (owner_) owner_->respond(connection_, bytes, std::move(how));
+}
+
+void ListeningSocket::Exchange::write(const QByteArray& bytes) const {
+  if (owner_) owner_->writeMore(connection_, bytes);
+}
+
+void ListeningSocket::Exchange::close() const {
+  if (owner_) owner_->endStream(connection_);
+}
+
+void ListeningSocket::Exchange::abort() const {
+  if (!owner_) return;
+  if (Connection* c = owner_->find(connection_)) owner_->drop(c, {});
+}
+
 ListeningSocket::ListeningSocket(QObject* parent) : QObject(parent) {
-  sendTimer_.setSingleShot(true);
   connect(&server_, &QTcpServer::newConnection, this, &ListeningSocket::accept);
-  connect(&sendTimer_, &QTimer::timeout, this, [this] {
-    drop(serving_, "Response not taken within " + seconds(sendTimeoutMs_) + "; connection dropped");
-  });
 }
 
 ListeningSocket::~ListeningSocket() { abortAll(); }
+
+ListeningSocket::Connection* ListeningSocket::find(quint64 id) const {
+  for (const auto& c : connections_)
+    if (c->id == id) return c.get();
+  return nullptr;
+}
 
 void ListeningSocket::Listen() {
   if (server_.isListening()) server_.close();
@@ -60,9 +82,6 @@ void ListeningSocket::Close() {
 }
 
 void ListeningSocket::abortAll() {
-  sendTimer_.stop();
-  complete_.clear();
-  serving_ = nullptr;
   for (const auto& c : connections_) {
     c->socket->disconnect(this);
     c->socket->abort();
@@ -70,18 +89,6 @@ void ListeningSocket::abortAll() {
   }
   connections_.clear();
 }
-
-void ListeningSocket::Disconnect() {
-  if (serving_) serving_->socket->disconnectFromHost();
-}
-
-void ListeningSocket::Rearm() { scheduleNext(); }
-
-void ListeningSocket::Write(const QByteArray& bytes) {
-  if (serving_) serving_->socket->write(bytes);
-}
-
-QString ListeningSocket::RemoteAddress() const { return serving_ ? peerText(serving_->socket) : QString(); }
 
 void ListeningSocket::accept() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -99,22 +106,26 @@ void ListeningSocket::accept() {
     }
     auto owned = std::make_unique<Connection>();
     Connection* c = owned.get();
+    c->id = ++lastId_;
     c->socket = socket;
     // A response may be written in more than one piece; the client should not wait for
     // its acknowledgement of one before the next is sent.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     c->connectedAt = QDateTime::currentMSecsSinceEpoch();
     c->quietFor.start();
-    c->idleTimer = new QTimer(socket);
-    c->idleTimer->setSingleShot(true);
+    c->timer = new QTimer(socket);
+    c->timer->setSingleShot(true);
     connections_.push_back(std::move(owned));
-    connect(c->idleTimer, &QTimer::timeout, this, [this, c] {
-      drop(c, "No complete request within " + seconds(idleTimeoutMs_) + "; connection dropped");
+    connect(c->timer, &QTimer::timeout, this, [this, c] {
+      if (c->phase == Phase::Reading)
+        drop(c, "No complete request within " + seconds(idleTimeoutMs_) + "; connection dropped");
+      else
+        drop(c, "Response not taken within " + seconds(sendTimeoutMs_) + "; connection dropped");
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
-    connect(socket, &QTcpSocket::bytesWritten, this, &ListeningSocket::onBytesWritten);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, c](qint64 n) { onBytesWritten(c, n); });
     connect(socket, &QTcpSocket::disconnected, this, [this, c] { onDisconnected(c); });
-    c->idleTimer->start(idleTimeoutMs_);
+    c->timer->start(idleTimeoutMs_);
     eventConnectedAt_ = c->connectedAt;
     emit Connected();
     // A client sends its request right after connecting, so it is usually here already:
@@ -127,82 +138,115 @@ void ListeningSocket::accept() {
   }
 }
 
-// At the limit, the connection that has been quiet the longest while still sending its
-// request goes; those with a complete request are waiting for us, not idling.
+// At the limit, the connection that has been quiet the longest goes: one still sending
+// its request, or one whose client does not take its response. Those waiting for their
+// answer are waiting for us, not idling.
 void ListeningSocket::makeRoom() {
   Connection* idlest = nullptr;
-  for (const auto& c : connections_)
-    if (!c->complete && (!idlest || c->quietFor.elapsed() > idlest->quietFor.elapsed())) idlest = c.get();
+  for (const auto& c : connections_) {
+    const bool idles = c->phase == Phase::Reading || c->phase == Phase::Sending || c->phase == Phase::Streaming;
+    if (idles && (!idlest || c->quietFor.elapsed() > idlest->quietFor.elapsed())) idlest = c.get();
+  }
   if (idlest)
     drop(idlest, "Connection limit of " + QString::number(kMaxConnections) +
                      " reached; dropped the connection idle longest, from " + peerText(idlest->socket));
 }
 
 void ListeningSocket::onReadyRead(Connection* c) {
-  if (c->complete) {
+  if (c->phase != Phase::Reading) {
     c->socket->readAll();  // bytes after the request are not ours to read
     return;
   }
   c->received += c->socket->readAll();
   c->quietFor.start();
+  readRequest(c);
+}
+
+void ListeningSocket::readRequest(Connection* c) {
+  if (c->received.isEmpty()) return;
   const framing::Result frame = framing::parse(c->received);
   if (frame.status == framing::Status::TooLarge) {
     drop(c, "Request larger than 64 KiB; connection dropped");
     return;
   }
   if (frame.status == framing::Status::Incomplete) {
-    c->idleTimer->start(idleTimeoutMs_);
+    c->timer->start(idleTimeoutMs_);
     return;
   }
-  c->idleTimer->stop();
-  c->complete = true;
-  c->request = c->received.left(frame.size);
-  c->received.clear();
-  complete_.push_back(c);
-  if (!serving_) serveNext();
+  c->timer->stop();
+  c->phase = Phase::Handling;
+  Exchange exchange;
+  exchange.owner_ = this;
+  exchange.connection_ = c->id;
+  exchange.request_ = c->received.left(frame.size);
+  exchange.remoteAddress_ = peerText(c->socket);
+  // What follows belongs to the next request (a connection kept open).
+  c->received.remove(0, frame.size);
+  if (handler_)
+    handler_(exchange);
+  else
+    exchange.abort();
 }
 
-// Runs the next request on a later turn of the loop, after the work that ended the
-// previous one (its send-complete steps) is done.
-void ListeningSocket::scheduleNext() {
-  if (nextScheduled_ || serving_ || complete_.empty()) return;
-  nextScheduled_ = true;
-  QMetaObject::invokeMethod(this, [this] {
-    nextScheduled_ = false;
-    serveNext();
-  }, Qt::QueuedConnection);
-}
-
-void ListeningSocket::serveNext() {
-  if (serving_ || complete_.empty()) return;
-  Connection* c = complete_.front();
-  complete_.pop_front();
-  serving_ = c;
-  QTcpSocket* socket = c->socket;
-  const bool ok = handler_ ? handler_(c->request) : false;
-  if (serving_ != c) return;  // closed or lost meanwhile
+void ListeningSocket::respond(quint64 id, const QByteArray& bytes, Reply how) {
+  Connection* c = find(id);
+  if (!c || c->phase != Phase::Handling) return;
+  c->reply = std::move(how);
+  c->phase = c->reply.after == Reply::After::Stream ? Phase::Streaming : Phase::Sending;
+  c->quietFor.start();
+  if (!bytes.isEmpty()) c->socket->write(bytes);
   // Send at once rather than when the loop next polls the socket, after whatever other
   // work is queued (timers, the window's catch-up): the client is waiting for these
-  // bytes. A send that completes here runs its send-complete steps here too.
-  socket->flush();  // may find the connection gone, and forget it
-  if (serving_ != c) return;
-  if (!ok) {
-    drop(c, {});
-    return;
-  }
-  if (socket->bytesToWrite() > 0)
-    sendTimer_.start(sendTimeoutMs_);
-  else
-    emit SendComplete(false);  // nothing was written: nothing to wait for
+  // bytes. A send that completes here runs its completion here too.
+  c->socket->flush();  // may find the connection gone, and forget it
+  if (!(c = find(id))) return;
+  if (c->socket->bytesToWrite() > 0)
+    c->timer->start(sendTimeoutMs_);
+  else if (c->phase == Phase::Sending)
+    onBytesWritten(c, 0);  // nothing left to wait for
 }
 
-void ListeningSocket::onBytesWritten(qint64 bytes) {
-  if (!serving_ || sender() != serving_->socket) return;
-  const qint64 left = serving_->socket->bytesToWrite();
-  emit SendProgress(bytes, left);
-  if (left == 0 && serving_) {
-    sendTimer_.stop();
-    emit SendComplete(false);
+void ListeningSocket::writeMore(quint64 id, const QByteArray& bytes) {
+  Connection* c = find(id);
+  if (!c || c->phase != Phase::Streaming || bytes.isEmpty()) return;
+  if (c->socket->bytesToWrite() == 0) c->quietFor.start();
+  c->socket->write(bytes);
+  c->socket->flush();
+  if ((c = find(id)) && c->socket->bytesToWrite() > 0 && !c->timer->isActive()) c->timer->start(sendTimeoutMs_);
+}
+
+void ListeningSocket::endStream(quint64 id) {
+  Connection* c = find(id);
+  if (!c || c->phase != Phase::Streaming) return;
+  c->phase = Phase::Sending;
+  c->reply.after = Reply::After::Close;
+  if (c->socket->bytesToWrite() == 0) onBytesWritten(c, 0);
+}
+
+void ListeningSocket::onBytesWritten(Connection* c, qint64 bytes) {
+  if (c->phase != Phase::Sending && c->phase != Phase::Streaming) return;
+  const qint64 left = c->socket->bytesToWrite();
+  c->quietFor.start();
+  if (bytes > 0 && !c->reply.quiet) emit SendProgress(bytes, left);
+  if (left > 0) {
+    c->timer->start(sendTimeoutMs_);  // it is still taking its response
+    return;
+  }
+  c->timer->stop();
+  if (c->phase == Phase::Streaming) return;
+  const quint64 id = c->id;
+  const Reply reply = std::move(c->reply);
+  c->reply = {};
+  emit SendComplete(false);
+  if (reply.sent) reply.sent();
+  if (!(c = find(id))) return;
+  if (reply.after == Reply::After::KeepOpen) {
+    c->phase = Phase::Reading;
+    c->timer->start(idleTimeoutMs_);
+    readRequest(c);
+  } else {
+    c->phase = Phase::Closing;
+    c->socket->disconnectFromHost();
   }
 }
 
@@ -212,18 +256,11 @@ void ListeningSocket::onDisconnected(Connection* c) {
   if (owned == connections_.end()) return;
   const std::unique_ptr<Connection> gone = std::move(*owned);
   connections_.erase(owned);
-  std::erase(complete_, c);
-  const bool wasServed = serving_ == c;
-  if (wasServed) {
-    serving_ = nullptr;
-    sendTimer_.stop();
-  }
-  c->idleTimer->stop();
+  c->timer->stop();
   c->socket->disconnect(this);
   c->socket->deleteLater();
   eventConnectedAt_ = c->connectedAt;
   emit Error(kConnectionLost);
-  scheduleNext();
 }
 
 void ListeningSocket::drop(Connection* c, const QString& reason) {

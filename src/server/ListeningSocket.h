@@ -1,28 +1,41 @@
 #pragma once
 // The web server's socket: listens on one address and port and reads every open
 // connection as its bytes arrive, each with its own buffer, size limit and idle
-// time-out, so idle or slow clients hold up no one. Complete requests are handed to the
-// request handler one at a time, in the order they became complete; the handler writes
-// the whole response, and once it has been sent the owner drops that connection and
-// the next complete request is served.
+// time-out. A complete request is handed to the request handler at once, whatever the
+// other connections are doing; the handler answers it now or later (when the player has
+// replied), and each connection writes its response as its client takes it. So a slow
+// client, or a request waiting for the player, holds up no one else.
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QTimer>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QTcpSocket;
 
+// How a response goes out and what becomes of its connection afterwards.
+struct ResponseOptions {
+  enum class After { Close, KeepOpen, Stream };
+  // Close: the connection is closed once the client has taken the response (the pages'
+  // one request a connection). KeepOpen: the next request is read from it. Stream: it
+  // stays open for more writes until closed.
+  After after = After::Close;
+  // No send-progress lines (pictures).
+  bool quiet = false;
+  // Runs once the whole response has been taken.
+  std::function<void()> sent;
+};
+
 class ListeningSocket : public QObject {
   Q_OBJECT
  public:
-  // A client that sends nothing for this long, or does not take its response within
-  // it, is dropped.
+  // A client that sends nothing for this long, or takes none of its response for this
+  // long, is dropped.
   static constexpr int kIdleTimeoutMs = 10'000;
   static constexpr int kSendTimeoutMs = 10'000;
   // Open connections at most; past that, the one idle the longest is dropped.
@@ -30,9 +43,34 @@ class ListeningSocket : public QObject {
   // The socket layer's code for a connection that was closed or dropped.
   static constexpr int kConnectionLost = 102;
 
-  // Writes the whole response; returns false when it failed and the connection should
-  // be dropped without waiting for a send to complete.
-  using Handler = std::function<bool(const QByteArray& request)>;
+  using Reply = ResponseOptions;
+
+  // One complete request and the way to answer it; copies refer to the same connection,
+  // and answering a connection that has gone meanwhile does nothing.
+  class Exchange {
+   public:
+    const QByteArray& request() const { return request_; }
+    const QString& remoteAddress() const { return remoteAddress_; }
+    // Whether the client is still connected.
+    bool open() const;
+    // Writes the whole response (head and body).
+    void respond(const QByteArray& bytes, Reply how = {}) const;
+    // More bytes of a streamed response.
+    void write(const QByteArray& bytes) const;
+    // Ends a streamed response: the connection closes once its bytes are taken.
+    void close() const;
+    // Drops the connection without a response (the handler's catch-all).
+    void abort() const;
+
+   private:
+    friend class ListeningSocket;
+    QPointer<ListeningSocket> owner_;
+    quint64 connection_ = 0;
+    QByteArray request_;
+    QString remoteAddress_;
+  };
+
+  using Handler = std::function<void(const Exchange&)>;
 
   explicit ListeningSocket(QObject* parent = nullptr);
   ~ListeningSocket() override;
@@ -44,15 +82,10 @@ class ListeningSocket : public QObject {
   void Listen();
   // Stops listening and drops every connection.
   void Close();
-  // Drops the connection being served.
-  void Disconnect();
-  // Serves the next complete request, once the one being served is done.
-  void Rearm();
   // 0 when the last Listen or Close succeeded, else the socket layer's error code.
   int LastErrorCode() const { return lastErrorCode_; }
   QString LastErrorString() const { return lastErrorString_; }
   bool isListening() const { return server_.isListening(); }
-  bool isServing() const { return serving_ != nullptr; }
   int openConnections() const { return int(connections_.size()); }
 
   void setHandler(Handler handler) { handler_ = std::move(handler); }
@@ -61,9 +94,6 @@ class ListeningSocket : public QObject {
     idleTimeoutMs_ = idleMs;
     sendTimeoutMs_ = sendMs;
   }
-  // For the handler, during a request: the connection being served.
-  void Write(const QByteArray& bytes);
-  QString RemoteAddress() const;
   // When the connection that the last Connected or Error signal was about connected; in
   // UTC, which needs no time zone lookup (only the session's length is taken from it).
   QDateTime connectedAt() const { return QDateTime::fromMSecsSinceEpoch(eventConnectedAt_, Qt::UTC); }
@@ -76,23 +106,24 @@ class ListeningSocket : public QObject {
 
  private:
   struct Connection;
+  enum class Phase { Reading, Handling, Sending, Streaming, Closing };
 
+  Connection* find(quint64 id) const;
   void accept();
   void makeRoom();
   void onReadyRead(Connection* c);
-  void onBytesWritten(qint64 bytes);
+  void onBytesWritten(Connection* c, qint64 bytes);
   void onDisconnected(Connection* c);
-  void scheduleNext();
-  void serveNext();
+  void readRequest(Connection* c);
+  void respond(quint64 id, const QByteArray& bytes, Reply how);
+  void writeMore(quint64 id, const QByteArray& bytes);
+  void endStream(quint64 id);
   void drop(Connection* c, const QString& reason);
   void abortAll();
 
   QTcpServer server_;
   std::vector<std::unique_ptr<Connection>> connections_;
-  std::deque<Connection*> complete_;  // waiting to be served, oldest first
-  Connection* serving_ = nullptr;
-  bool nextScheduled_ = false;
-  QTimer sendTimer_;
+  quint64 lastId_ = 0;
   qint64 eventConnectedAt_ = 0;  // ms since the epoch
   Handler handler_;
   int idleTimeoutMs_ = kIdleTimeoutMs;

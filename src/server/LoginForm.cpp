@@ -1,13 +1,15 @@
 #include "server/LoginForm.h"
 
+#include <QStringList>
+
 #include "app/TextCodec.h"
 
-QString postedPassword(const QString& requestText) {
-  const qsizetype at = requestText.indexOf(QLatin1String("password="), 0, Qt::CaseInsensitive);
-  if (at < 0) return {};
-  QString raw = requestText.mid(at + 9);
-  const qsizetype amp = raw.indexOf('&');
-  if (amp >= 0) raw.truncate(amp);
-  raw.replace('+', ' ');
-  return text::percentDecode(raw.trimmed()).left(255).trimmed();
+QString postedPassword(const QByteArray& body) {
+  for (const QString& field : text::fromRequestEncoding(body).split('&')) {
+    if (!field.startsWith(QLatin1String("password="), Qt::CaseInsensitive)) continue;
+    QString raw = field.mid(9);
+    raw.replace('+', ' ');
+    return text::percentDecode(raw.trimmed()).left(255).trimmed();
+  }
+  return {};
 }

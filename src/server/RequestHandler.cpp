@@ -2,19 +2,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <exception>
 
-#include "api/ApiRequest.h"
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
 #include "app/Paths.h"
-#include "app/ServerWindowState.h"
-#include "app/TextCodec.h"
+#include "db/DoResultPL.h"
 #include "pages/LoginAndControlBar.h"
 #include "pages/Pictures.h"
 #include "server/AppFiles.h"
 #include "server/HostCheck.h"
-#include "server/ListeningSocket.h"
 #include "server/LoginForm.h"
 #include "server/RequestContext.h"
 #include "server/ResponseAssembly.h"
@@ -23,104 +21,113 @@
 namespace {
 
 struct ImageRoute {
-  const char* text;
+  const char* path;
   const char* name;
 };
 
+// Open without login, like the pictures below.
+const ImageRoute kLogo{"/ilogo.gif", "ilogo.gif"};
+
 const ImageRoute kPictureRoutes[] = {
-    {"GET /images/eclairs.jpg", "eclairs.jpg"},
-    {"GET /images/middle_bar.png", "middle_bar.png"},
-    {"GET /images/middle.png", "middle.png"},
-    {"GET /images/title.png", "title.png"},
+    {"/images/eclairs.jpg", "eclairs.jpg"},
+    {"/images/middle_bar.png", "middle_bar.png"},
+    {"/images/middle.png", "middle.png"},
+    {"/images/title.png", "title.png"},
 };
 
-const char* const kAlbumArtRoutes[] = {"GET /wbfittemp.jpg", "GET /wbfittemp.png"};
+struct AlbumArtRoute {
+  const char* path;
+  const char* name;
+  const char* contentType;
+};
+
+const AlbumArtRoute kAlbumArtRoutes[] = {
+    {"/wbfittemp.jpg", "wbfittemp.jpg", "image/jpeg"},
+    {"/wbfittemp.png", "wbfittemp.png", "image/png"},
+};
+
+bool asks(const http::Request& request, const char* path) {
+  return request.is(u"GET", QString::fromLatin1(path), true);
+}
 
 // Answered with a picture and nothing else: the logo, the fixed pictures, the art.
-bool isPictureRequest(const RequestContext& ctx) {
-  if (ctx.contains("GET /ilogo.gif")) return true;
+bool isPictureRequest(const http::Request& request) {
+  if (asks(request, kLogo.path)) return true;
   for (const ImageRoute& route : kPictureRoutes)
-    if (ctx.contains(QLatin1String(route.text))) return true;
-  for (const char* route : kAlbumArtRoutes)
-    if (ctx.contains(QLatin1String(route))) return true;
+    if (asks(request, route.path)) return true;
+  for (const AlbumArtRoute& route : kAlbumArtRoutes)
+    if (asks(request, route.path)) return true;
   return false;
 }
 
 }  // namespace
 
-RequestHandler::RequestHandler(ListeningSocket& socket, QObject* parent)
-    : QObject(parent), TCPSocket1(socket) {}
+RequestHandler::RequestHandler(QObject* parent) : QObject(parent) {}
 
-bool RequestHandler::TCPSocket1_DataAvailable(const QByteArray& request) {
+void RequestHandler::TCPSocket1_DataAvailable(const ListeningSocket::Exchange& exchange) {
+  serve(exchange);  // goes on by itself until the response is written
+}
+
+async::Task<void> RequestHandler::serve(ListeningSocket::Exchange exchange) {
+  // The handler may be gone when the player answers (Quit, a test's end): nothing of it
+  // is used after a wait but through this.
+  const QPointer<RequestHandler> self(this);
+  RequestContext ctx;
   try {
-    handle(request);
-    return true;
+    ctx.request = http::parse(exchange.request(), exchange.remoteAddress());
+    const Answer answer = co_await handle(ctx);
+    if (answer.routed && self) emit self->requestRouted(ctx.requestText);
+    exchange.respond(answer.bytes, answer.how);
   } catch (const std::exception&) {
     Status("Quaverly Server: Exception!  Please restart");
-    return false;
+    exchange.abort();
   }
 }
 
-void RequestHandler::handle(const QByteArray& request) {
-  modMain.dtNow = QDateTime::currentDateTime();
+async::Task<RequestHandler::Answer> RequestHandler::handle(RequestContext& ctx) {
+  const http::Request& request = ctx.request;
+  ctx.dtNow = QDateTime::currentDateTime();
   Status("Received request");
-  window1.handlingAnImage = false;
-  modMain.queryresult.clear();
-  modMain.querytype.clear();
-  RequestContext ctx;
-  ctx.greetingTime = modMain.dtNow;  // the same moment: one clock reading per request
-  ctx.requestText = text::fromRequestEncoding(request);
-  ctx.clientAddress = TCPSocket1.RemoteAddress();
-  window1.isIE5 = ctx.contains("MSIE 5");
-  ctx.timeStamp = QString::number(modMain.dtNow.toSecsSinceEpoch());
+  ctx.greetingTime = ctx.dtNow;  // the same moment: one clock reading per request
+  ctx.requestText = request.text;
+  ctx.requestLine = request.method + ' ' + request.target;
+  ctx.clientAddress = request.clientAddress;
+  ctx.isIE5 = request.text.contains(QLatin1String("MSIE 5"), Qt::CaseInsensitive);
+  ctx.timeStamp = QString::number(ctx.dtNow.toSecsSinceEpoch());
   // The API serves no pictures: another site's page may not reach it at all.
   const bool forApi = api::isApiRequest(request);
-  if (const auto refusal = hostcheck::judge(ctx.requestText, !forApi && isPictureRequest(ctx))) {
+  if (const auto refusal = hostcheck::judge(request, !forApi && isPictureRequest(request))) {
     Status(refusal->logLine());
-    if (forApi) {
-      TCPSocket1.Write(api::refusedByHostCheck());
-      return;
-    }
-    const FramedResponse page = htmlResponse(refusal->page());
-    write(page.header, page.body);
-    return;
+    co_return Answer{http::serialize(forApi ? api::refusedByHostCheck() : htmlResponse(refusal->page())), {}};
   }
-  if (const auto app = appfiles::respond(request)) return TCPSocket1.Write(*app);
+  if (std::optional<http::Response> app = appfiles::respond(request)) co_return Answer{http::serialize(*app), {}};
   if (forApi) {
     emit requestRouted(ctx.requestText);
-    TCPSocket1.Write(api::answer(request, ctx.requestText, ctx.clientAddress, *this));
-    return;
+    const http::Response answered = co_await api::answer(request, *this);
+    co_return Answer{http::serialize(answered), {}};
   }
-  if (ctx.contains("GET /ilogo.gif")) {
-    HandleImage("ilogo.gif");
-    return;
-  }
+  if (asks(request, kLogo.path)) co_return *picture(ctx);
   QString setCookie;
-  if (!passesGate(ctx, setCookie)) {
-    const FramedResponse login = htmlResponse(LoginPage());
-    write(login.header, login.body);
-    return;
-  }
-  // A fresh context already holds the command word "nothing", no paging links and no
-  // done flag; only the shared flag needs resetting.
-  modMain.blDoPlayList = false;
+  if (!passesGate(ctx, setCookie)) co_return Answer{http::serialize(htmlResponse(LoginPage())), {}};
   ctx.controlBar = ControlBar();
-  if (answersPicture(ctx)) return;
+  if (std::optional<Answer> answer = picture(ctx)) co_return *answer;
 
-  routeRequest(ctx);
-  emit requestRouted(ctx.requestText);
+  co_await routeRequest(ctx);
   if (!ctx.pagingLinks.isEmpty()) ctx.replyText = ctx.pagingLinks + ctx.replyText;
-  const FramedResponse response = assembleResponse(ctx, setCookie);
-  write(response.header, response.body);
+  Answer answer{http::serialize(assembleResponse(ctx, setCookie)), {}, true};
+  // Page 1 of a search: its results playlist is built once the page has been sent.
+  if (ctx.blDoPlayList)
+    answer.how.sent = [tracks = ResultPlaylist{ctx.TrackArray, ctx.TrackCount}] { startResultPlaylist(tracks); };
+  co_return answer;
 }
 
 bool RequestHandler::passesGate(RequestContext& ctx, QString& setCookie) {
-  if (modMain.password.isEmpty() || admits(ctx.requestText)) return true;
-  if (!ctx.contains("POST /login")) return false;
-  return logIn(postedPassword(ctx.requestText), ctx.clientAddress, setCookie) == Login::Admitted;
+  if (modMain.password.isEmpty() || admits(ctx.request)) return true;
+  if (!ctx.request.is(u"POST", u"/login", true)) return false;
+  return logIn(postedPassword(ctx.request.body), ctx.clientAddress, setCookie) == Login::Admitted;
 }
 
-bool RequestHandler::admits(const QString& requestText) { return sessions_.admits(requestText); }
+bool RequestHandler::admits(const http::Request& request) { return sessions_.admits(request); }
 
 api::Gate::Login RequestHandler::logIn(const QString& password, const QString& clientAddress, QString& setCookie) {
   if (throttle_.paused(clientAddress)) return Login::Paused;  // not even checked
@@ -135,41 +142,24 @@ api::Gate::Login RequestHandler::logIn(const QString& password, const QString& c
   return Login::Admitted;
 }
 
-bool RequestHandler::answersPicture(const RequestContext& ctx) {
-  for (const ImageRoute& route : kPictureRoutes) {
-    if (ctx.contains(QLatin1String(route.text))) {
-      HandleImage(QLatin1String(route.name));
-      return true;
-    }
+std::optional<RequestHandler::Answer> RequestHandler::picture(const RequestContext& ctx) {
+  ListeningSocket::Reply quiet;
+  quiet.quiet = true;  // pictures go out without progress lines
+  const auto fixed = [&](const ImageRoute& route) {
+    // A picture that could not be read at start-up is answered with nothing.
+    const std::optional<http::Response> reply = pages::imageReply(QLatin1String(route.name));
+    return Answer{reply ? http::serialize(*reply) : QByteArray(), quiet};
+  };
+  if (asks(ctx.request, kLogo.path)) return fixed(kLogo);
+  for (const ImageRoute& route : kPictureRoutes)
+    if (asks(ctx.request, route.path)) return fixed(route);
+  for (const AlbumArtRoute& route : kAlbumArtRoutes) {
+    if (!asks(ctx.request, route.path)) continue;
+    const std::optional<QFileInfo> art = paths::albumArtFile(route.name);
+    if (!art) throw RequestFailure("no album art");
+    QFile file(art->filePath());
+    if (!file.open(QIODevice::ReadOnly)) throw RequestFailure("album art unreadable");
+    return Answer{http::serialize(pages::albumArtReply(QLatin1String(route.contentType), file.readAll())), {}};
   }
-  if (ctx.contains(QLatin1String(kAlbumArtRoutes[0]))) {
-    sendAlbumArt("wbfittemp.jpg", "image/jpeg");
-    return true;
-  }
-  if (ctx.contains(QLatin1String(kAlbumArtRoutes[1]))) {
-    sendAlbumArt("wbfittemp.png", "image/png");
-    return true;
-  }
-  return false;
-}
-
-void RequestHandler::HandleImage(const QString& name) {
-  const QByteArray response = pages::imageResponse(name);
-  if (response.isEmpty()) return;
-  window1.handlingAnImage = true;  // until its send completes: no progress lines
-  TCPSocket1.Write(response);
-}
-
-void RequestHandler::sendAlbumArt(const QString& fileName, const QString& contentType) {
-  const std::optional<QFileInfo> art = paths::albumArtFile(fileName);
-  if (!art) throw RequestFailure("no album art");
-  QFile file(art->filePath());
-  if (!file.open(QIODevice::ReadOnly)) throw RequestFailure("album art unreadable");
-  const QByteArray bytes = file.readAll();
-  write(pages::albumArtHeader(contentType, bytes.size()), bytes);
-}
-
-void RequestHandler::write(const QByteArray& header, const QByteArray& body) {
-  TCPSocket1.Write(header);
-  TCPSocket1.Write(body);
+  return std::nullopt;
 }

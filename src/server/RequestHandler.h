@@ -1,25 +1,27 @@
 #pragma once
-// Handles one complete request from start to finish: intake, the password gate, the
-// picture routes, routing and the response, under one catch-all.
-#include <QByteArray>
+// Handles one complete request from start to finish: intake, the host check, the app's
+// files and the API, the password gate, the picture routes, routing and the response,
+// under one catch-all. A request that needs the player waits for its reply without
+// holding anyone else up: each request runs as its own coroutine with its own context.
 #include <QObject>
 #include <QString>
 
 #include "api/Api.h"
+#include "app/Async.h"
+#include "app/HttpMessage.h"
+#include "server/ListeningSocket.h"
 #include "server/LoginThrottle.h"
 #include "server/Sessions.h"
 
-class ListeningSocket;
 struct RequestContext;
 
 class RequestHandler : public QObject, private api::Gate {
   Q_OBJECT
  public:
-  explicit RequestHandler(ListeningSocket& socket, QObject* parent = nullptr);
+  explicit RequestHandler(QObject* parent = nullptr);
 
-  // Writes the whole response on the socket; false after the catch-all, when the
-  // connection is to be closed without waiting for a send.
-  bool TCPSocket1_DataAvailable(const QByteArray& request);
+  // Starts handling the request; the response is written when it is ready.
+  void TCPSocket1_DataAvailable(const ListeningSocket::Exchange& exchange);
 
   Sessions& sessions() { return sessions_; }
   LoginThrottle& loginThrottle() { return throttle_; }
@@ -29,17 +31,22 @@ class RequestHandler : public QObject, private api::Gate {
   void requestRouted(const QString& requestText);
 
  private:
-  void handle(const QByteArray& request);
+  // What a request is answered with, and how it goes out.
+  struct Answer {
+    QByteArray bytes;  // nothing at all for a picture that could not be read
+    ListeningSocket::Reply how;
+    bool routed = false;  // a page route answered it: the window shows the request
+  };
+
+  async::Task<void> serve(ListeningSocket::Exchange exchange);
+  // Uses the handler only before its first wait; the API's login is checked before any.
+  async::Task<Answer> handle(RequestContext& ctx);
   bool passesGate(RequestContext& ctx, QString& setCookie);
   // The login the pages and the API share.
-  bool admits(const QString& requestText) override;
+  bool admits(const http::Request& request) override;
   Login logIn(const QString& password, const QString& clientAddress, QString& setCookie) override;
-  bool answersPicture(const RequestContext& ctx);
-  void HandleImage(const QString& name);
-  void sendAlbumArt(const QString& fileName, const QString& contentType);
-  void write(const QByteArray& header, const QByteArray& body);
+  std::optional<Answer> picture(const RequestContext& ctx);
 
-  ListeningSocket& TCPSocket1;
   Sessions sessions_;
   LoginThrottle throttle_;
 };

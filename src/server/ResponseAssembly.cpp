@@ -33,7 +33,8 @@ QString greeting(const RequestContext& ctx) {
 QString bodyText(const RequestContext& ctx) {
   QString body = greeting(ctx);
   if (ctx.commandWord != QLatin1String("nothing")) {
-    if (modMain.blPlain) body = greeting(ctx) + ctx.replyText + "<br><br>" + ctx.controlBar;
+    // (Joined in one go: the reply may be megabytes.)
+    if (modMain.blPlain) body = QStringList{greeting(ctx), ctx.replyText, "<br><br>", ctx.controlBar}.join(QString());
     if (modMain.blfancy || modMain.blSimpleHTML || modMain.blTextOnly || modMain.blXML ||
         ctx.commandWord == QLatin1String("poll"))
       body = ctx.replyText;
@@ -48,13 +49,14 @@ QString bodyText(const RequestContext& ctx) {
   return body;
 }
 
-// Status line, server and content type, then the extra line (if any) and the tail.
-QByteArray headerBlock(const QString& contentType, const QString& extraHeader,
-                       const QString& tail = {}) {
-  QStringList lines = {"HTTP/1.1 200 OK", "Server: Quaverly", "Content-Type: " + contentType};
+// Server and content type, then the extra line (if any) and the tail.
+QList<QByteArray> headerLines(const QString& contentType, const QString& extraHeader, const QString& tail = {}) {
+  QStringList lines = {"Server: Quaverly", "Content-Type: " + contentType};
   if (!extraHeader.isEmpty()) lines << extraHeader;
   if (!tail.isEmpty()) lines << tail;
-  return text::toPageEncoding(lines.join(crlf) + crlf + crlf);
+  QList<QByteArray> out;
+  for (const QString& line : lines) out << text::toPageEncoding(line);
+  return out;
 }
 
 }  // namespace
@@ -77,23 +79,26 @@ void renderNowPlaying(RequestContext& ctx) {
   if (modMain.blXML) ctx.replyText = setXML(fields);
 }
 
-FramedResponse htmlResponse(const QString& page, const QString& extraHeader) {
-  FramedResponse out;
+http::Response htmlResponse(const QString& page, const QString& extraHeader) {
+  http::Response out;
   out.body = text::toPageEncoding(page);
-  out.header = headerBlock("text/html", extraHeader, "Content-Length:" + QString::number(out.body.size()));
+  out.headers = headerLines("text/html", extraHeader, "Content-Length:" + QString::number(out.body.size()));
   return out;
 }
 
-FramedResponse assembleResponse(RequestContext& ctx, const QString& extraHeader) {
+http::Response assembleResponse(RequestContext& ctx, const QString& extraHeader) {
   renderNowPlaying(ctx);
+  // The page wrappers read the browser of the page they wrap: this one's, for this
+  // synchronous stretch.
+  window1.isIE5 = ctx.isIE5;
   const QString body = bodyText(ctx);
   if (modMain.blfancy) {
     pages::setFancyPictureTags();
     return htmlResponse(pages::fancyPage(body), extraHeader);
   }
   if (modMain.blXML) {
-    FramedResponse out;
-    out.header = headerBlock("text/xml", extraHeader);
+    http::Response out;
+    out.headers = headerLines("text/xml", extraHeader);
     out.body = XMLResponse(body).toUtf8();
     return out;
   }

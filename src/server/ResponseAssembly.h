@@ -4,19 +4,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include "app/HttpMessage.h"
 #include "server/RequestContext.h"
 
 // The reply text after the style renderers for now-playing command words.
 void renderNowPlaying(RequestContext& ctx);
 
-struct FramedResponse {
-  QByteArray header;
-  QByteArray body;
-};
+// The page's response. extraHeader (a whole header line without line end, such as a
+// Set-Cookie line) is added when not empty.
+http::Response assembleResponse(RequestContext& ctx, const QString& extraHeader = {});
 
-// The header block and the body, ready for two writes. extraHeader (a whole header
-// line without line end, such as a Set-Cookie line) is added when not empty.
-FramedResponse assembleResponse(RequestContext& ctx, const QString& extraHeader = {});
-
-// An HTML page in page encoding with its header block.
-FramedResponse htmlResponse(const QString& page, const QString& extraHeader = {});
+// An HTML page in page encoding.
+http::Response htmlResponse(const QString& page, const QString& extraHeader = {});

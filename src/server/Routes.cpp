@@ -17,116 +17,167 @@ namespace {
 const QString kSep = QStringLiteral("%@");
 const QString kNotPlaying = QStringLiteral("Not playing.  Please click play/pause.");
 
-void show(RequestContext& ctx) {
+// A now-playing reply, or what the page says instead while the player is not answering.
+QString nowPlaying(const PlayerReply& reply) { return reply.unavailable ? *reply.unavailable : reply.text; }
+
+// A listing or a list of playlists: the reply (the last one the player gave, while it is
+// not answering); with none, the page says why.
+QString listing(RequestContext& ctx, const PlayerReply& reply) {
+  if (reply.text.isEmpty() && reply.unavailable) ctx.unavailable = reply.unavailable;
+  return reply.text;
+}
+
+// A command whose page says what it did: while the player is not answering it did nothing.
+void command(RequestContext& ctx, const PlayerReply& reply) {
+  if (reply.unavailable) ctx.unavailable = reply.unavailable;
+}
+
+async::Task<void> show(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("show");
-  ctx.replyText = player::show();
+  const PlayerReply reply = co_await player::show();
+  ctx.replyText = nowPlaying(reply);
 }
 
 // Volume, mute and play/pause answer with the now-playing page, not their own reply.
-void actThenShow(RequestContext& ctx, void (*action)()) {
-  action();
-  show(ctx);
+async::Task<void> actThenShow(RequestContext& ctx, player::Reply action) {
+  co_await action;
+  co_await show(ctx);
 }
 
-void routeShuffle(RequestContext& ctx) {
-  const bool on = ctx.contains("GET /shuffleon");
+async::Task<void> routeVolumeUp(RequestContext& ctx) { return actThenShow(ctx, player::volumeUp()); }
+async::Task<void> routeVolumeDown(RequestContext& ctx) { return actThenShow(ctx, player::volumeDown()); }
+async::Task<void> routeMute(RequestContext& ctx) { return actThenShow(ctx, player::mute()); }
+async::Task<void> routePlayPause(RequestContext& ctx) { return actThenShow(ctx, player::playPause()); }
+
+async::Task<void> routePoll(RequestContext& ctx) {
+  co_await show(ctx);
+  ctx.commandWord = QStringLiteral("poll");
+}
+
+async::Task<void> routeNext(RequestContext& ctx) {
+  ctx.commandWord = QStringLiteral("next");
+  const PlayerReply reply = co_await player::next();
+  ctx.replyText = nowPlaying(reply);
+}
+
+async::Task<void> routePrevious(RequestContext& ctx) {
+  ctx.commandWord = QStringLiteral("prev");
+  const PlayerReply reply = co_await player::previous();
+  ctx.replyText = nowPlaying(reply);
+}
+
+async::Task<void> routePlayResults(RequestContext& ctx) {
+  ctx.commandWord = QStringLiteral("playresults");
+  const PlayerReply reply = co_await player::playResults();
+  ctx.replyText = nowPlaying(reply);
+}
+
+async::Task<void> routePreferences(RequestContext& ctx) {
+  ctx.commandWord = QStringLiteral("preferences");
+  co_return;
+}
+
+async::Task<void> routeShuffle(RequestContext& ctx) {
+  const bool on = ctx.request.is(u"GET", u"/shuffleon", true);
   ctx.commandWord = on ? QStringLiteral("shuffleon") : QStringLiteral("shuffleoff");
-  player::shuffle(on);
+  const PlayerReply reply = co_await player::shuffle(on);
+  command(ctx, reply);
 }
 
-void routeRepeat(RequestContext& ctx) {
+async::Task<void> routeRepeat(RequestContext& ctx) {
   QString mode = QStringLiteral("one");
-  if (ctx.contains("GET /repeatoff"))
+  if (ctx.request.is(u"GET", u"/repeatoff", true))
     mode = QStringLiteral("off");
-  else if (ctx.contains("GET /repeatall"))
+  else if (ctx.request.is(u"GET", u"/repeatall", true))
     mode = QStringLiteral("all");
   ctx.commandWord = "repeat" + mode;
-  player::repeat(mode);
+  const PlayerReply reply = co_await player::repeat(mode);
+  command(ctx, reply);
 }
 
-void routeListPlaylists(RequestContext& ctx) {
+async::Task<void> routeListPlaylists(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("listpl");
-  ctx.replyText = modMain.loadcomplete ? listPlaylistsFromDatabase() : player::listPlaylists();
+  if (modMain.loadcomplete) {
+    const QString listed = co_await listPlaylistsFromDatabase();
+    ctx.replyText = listed;
+  } else {
+    const PlayerReply reply = co_await player::listPlaylists();
+    ctx.replyText = listing(ctx, reply);
+  }
 }
 
-void routePlayPlaylist(RequestContext& ctx) {
+async::Task<void> routePlayPlaylist(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("playplaylist");
-  takeParameter(qsParms(ctx.requestText), "plid", ctx.playlistId);
-  ctx.replyText = player::playPlaylist(ctx.playlistId);
+  takeParameter(qsParms(ctx.requestLine), "plid", ctx.playlistId);
+  const PlayerReply reply = co_await player::playPlaylist(ctx.playlistId);
+  ctx.replyText = nowPlaying(reply);
 }
 
-void routeShowPlaylist(RequestContext& ctx) {
+async::Task<void> routeShowPlaylist(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("showplaylist");
-  const QueryParameters parms = qsParms(ctx.requestText);
+  const QueryParameters parms = qsParms(ctx.requestLine);
   takeParameter(parms, "plid", ctx.playlistId);
   takeParameter(parms, "startp", ctx.startPage);
-  window1.dbStartRecord = 0;
-  if (isCdPlaylist(ctx.playlistId) || !modMain.loadcomplete)
-    ctx.replyText = player::showPlaylist(ctx.playlistId);
-  else
-    showPlaylistFromDatabase(ctx);
+  ctx.dbStartRecord = 0;
+  if (isCdPlaylist(ctx.playlistId) || !modMain.loadcomplete) {
+    const PlayerReply reply = co_await player::showPlaylist(ctx.playlistId);
+    ctx.replyText = listing(ctx, reply);
+  } else {
+    co_await showPlaylistFromDatabase(ctx);
+  }
 }
 
-void routePlaySong(RequestContext& ctx) {
-  const QueryParameters parms = qsParms(ctx.requestText);
+async::Task<void> routePlaySong(RequestContext& ctx) {
+  const QueryParameters parms = qsParms(ctx.requestLine);
   takeParameter(parms, "plid", ctx.playlistId);
   takeParameter(parms, "tid", ctx.trackId);
-  player::playSong(ctx.playlistId, ctx.trackId);
-  show(ctx);
+  co_await player::playSong(ctx.playlistId, ctx.trackId);
+  co_await show(ctx);
+}
+
+// The routes that need no player.
+template <void (*route)(RequestContext&)>
+async::Task<void> atOnce(RequestContext& ctx) {
+  route(ctx);
+  co_return;
 }
 
 struct Route {
-  const char* text;
-  void (*act)(RequestContext&);
+  const char* path;  // a GET of this path, or of anything it begins
+  async::Task<void> (*act)(RequestContext&);
 };
 
-// In table order; the first route whose text the request contains decides.
+// In table order; the first route whose path begins the request's target decides.
 const Route kRoutes[] = {
-    {"GET /preferences", [](RequestContext& ctx) { ctx.commandWord = QStringLiteral("preferences"); }},
-    {"GET /show", [](RequestContext& ctx) { show(ctx); }},
-    {"GET /poll",
-     [](RequestContext& ctx) {
-       show(ctx);
-       ctx.commandWord = QStringLiteral("poll");
-     }},
-    {"GET /volup", [](RequestContext& ctx) { actThenShow(ctx, player::volumeUp); }},
-    {"GET /voldown", [](RequestContext& ctx) { actThenShow(ctx, player::volumeDown); }},
-    {"GET /mute", [](RequestContext& ctx) { actThenShow(ctx, player::mute); }},
-    {"GET /next",
-     [](RequestContext& ctx) {
-       ctx.commandWord = QStringLiteral("next");
-       ctx.replyText = player::next();
-     }},
-    {"GET /prev",
-     [](RequestContext& ctx) {
-       ctx.commandWord = QStringLiteral("prev");
-       ctx.replyText = player::previous();
-     }},
-    {"GET /shuffle", routeShuffle},
-    {"GET /repeat", routeRepeat},
-    {"GET /listpl", routeListPlaylists},
-    {"GET /search.qv", routeSearch},
-    {"GET /playpause", [](RequestContext& ctx) { actThenShow(ctx, player::playPause); }},
-    {"GET /playplaylist.qv", routePlayPlaylist},
-    {"GET /playresults",
-     [](RequestContext& ctx) {
-       ctx.commandWord = QStringLiteral("playresults");
-       ctx.replyText = player::playResults();
-     }},
-    {"GET /showplaylist.qv", routeShowPlaylist},
-    {"GET /playsong.qv", routePlaySong},
-    {"GET /browsegenre.qv", routeBrowseGenre},
-    {"GET /browseartist.qv", routeBrowseArtist},
-    {"GET /artistbrowse.qv", routeArtistBrowse},
-    {"GET /dobrowse", routeDoBrowse},
-    {"GET /setprefs", routeSetPrefs},
+    {"/preferences", routePreferences},
+    {"/show", show},
+    {"/poll", routePoll},
+    {"/volup", routeVolumeUp},
+    {"/voldown", routeVolumeDown},
+    {"/mute", routeMute},
+    {"/next", routeNext},
+    {"/prev", routePrevious},
+    {"/shuffle", routeShuffle},
+    {"/repeat", routeRepeat},
+    {"/listpl", routeListPlaylists},
+    {"/search.qv", routeSearch},
+    {"/playpause", routePlayPause},
+    {"/playplaylist.qv", routePlayPlaylist},
+    {"/playresults", routePlayResults},
+    {"/showplaylist.qv", routeShowPlaylist},
+    {"/playsong.qv", routePlaySong},
+    {"/browsegenre.qv", atOnce<routeBrowseGenre>},
+    {"/browseartist.qv", atOnce<routeBrowseArtist>},
+    {"/artistbrowse.qv", atOnce<routeArtistBrowse>},
+    {"/dobrowse", atOnce<routeDoBrowse>},
+    {"/setprefs", atOnce<routeSetPrefs>},
 };
 
 bool matches(const RequestContext& ctx, const Route& route) {
-  const QString text = QLatin1String(route.text);
-  // "/show" also occurs in "/showplaylist.qv", which has a route of its own.
-  if (text == QLatin1String("GET /show")) return ctx.contains(text) && !ctx.contains("GET /showplaylist.qv");
-  return ctx.contains(text);
+  const QString path = QLatin1String(route.path);
+  // "/show" also begins "/showplaylist.qv", which has a route of its own.
+  if (path == QLatin1String("/show") && ctx.request.is(u"GET", u"/showplaylist.qv", true)) return false;
+  return ctx.request.is(u"GET", path, true);
 }
 
 // Each non-empty playlist entry (link target, quote, backslash, ">", name) becomes a
@@ -145,11 +196,11 @@ QString playlistLinks(const QString& reply) {
 }
 
 QString playlistTrackLines(const RequestContext& ctx) {
-  const QStringList fields = ctx.replyText.split(kSep);
-  QString out;
-  for (qsizetype i = 0; i + 1 < fields.size(); ++i) out += fields[i] + "<br>";
+  const qsizetype lastField = ctx.replyText.lastIndexOf(kSep);
+  const QString name = lastField < 0 ? ctx.replyText : ctx.replyText.mid(lastField + kSep.size());
+  QString out = listedFields(ctx.replyText);
   out += "<a href=\"/playplaylist.qv?plid=" + text::percentEncode(ctx.playlistId) + "\">Play all: " +
-         text::htmlEscape(fields.last()) + "</a><br>";
+         text::htmlEscape(name) + "</a><br>";
   if (modMain.blfancy) out += "<br>";
   return out;
 }
@@ -163,12 +214,15 @@ QString pollAnswer(const QString& reply) {
 
 }  // namespace
 
-void routeRequest(RequestContext& ctx) {
+async::Task<void> routeRequest(RequestContext& ctx) {
   for (const Route& route : kRoutes) {
     if (matches(ctx, route)) {
-      route.act(ctx);
-      shapeReply(ctx);
-      return;
+      co_await route.act(ctx);
+      if (ctx.unavailable)
+        ctx.replyText = *ctx.unavailable;  // nothing to shape: the page says why
+      else
+        shapeReply(ctx);
+      co_return;
     }
   }
   Status("No valid command received");

@@ -31,13 +31,10 @@ QString Sessions::setCookieLine(const QString& token) {
   return "Set-Cookie: " + QString(kCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
 }
 
-bool Sessions::admits(const QString& requestText) {
+bool Sessions::admits(const http::Request& request) {
   dropWhenPasswordChanged();
-  const qsizetype headEnd = requestText.indexOf(QLatin1String("\r\n\r\n"));
-  const QStringList lines = requestText.left(headEnd < 0 ? requestText.size() : headEnd).split('\n');
-  for (const QString& line : lines) {
-    if (!line.startsWith(QLatin1String("Cookie:"), Qt::CaseInsensitive)) continue;
-    for (const QString& pair : line.mid(7).split(';')) {
+  for (const QString& cookies : request.headerValues(u"cookie")) {
+    for (const QString& pair : cookies.split(';')) {
       const qsizetype eq = pair.indexOf('=');
       if (eq < 0 || pair.left(eq).trimmed() != QLatin1String(kCookieName)) continue;
       const QString token = pair.mid(eq + 1).trimmed();

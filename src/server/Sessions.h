@@ -6,14 +6,16 @@
 #include <QSet>
 #include <QString>
 
+#include "app/HttpMessage.h"
+
 class Sessions {
  public:
   static constexpr char kCookieName[] = "qvsession";
 
   // A new browser session; its "Set-Cookie:" header line (without line end).
   QString open();
-  // The request text carries a valid session cookie.
-  bool admits(const QString& requestText);
+  // The request carries a valid session cookie.
+  bool admits(const http::Request& request);
   // "qvsession=<token>" for the application's own requests.
   QString applicationCookie() const { return QString(kCookieName) + "=" + appToken_; }
 

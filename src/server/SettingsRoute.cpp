@@ -4,12 +4,13 @@
 #include "app/PrefsStore.h"
 #include "db/DatabaseOperations.h"
 #include "pages/LoginAndControlBar.h"
+#include "server/SettingsChange.h"
 
 namespace {
 
 const int kPageChoices[] = {10, 20, 50, 100, 250, 500, 1000};
 
-void applySettings(const RequestContext& ctx) {
+void readForm(const RequestContext& ctx) {
   modMain.blfancy = ctx.contains("webinterface=fancy");
   modMain.blPlain = ctx.contains("webinterface=normal");
   modMain.blPDA = ctx.contains("webinterface=pda");
@@ -20,16 +21,15 @@ void applySettings(const RequestContext& ctx) {
   // Tested in order, the last found winning: "pages=100" also contains "pages=10".
   for (const int choice : kPageChoices)
     if (ctx.contains("pages=" + QString::number(choice))) modMain.intResultsPerPage = choice;
-  modMain.dbLimit = modMain.blPageResults ? modMain.intResultsPerPage : 0;
 }
 
-QString openOrCloseDatabase() {
-  if (modMain.blUseDB && !modMain.loadcomplete)
-    return DBOpen() ? QStringLiteral("<br><font color=green>Database opened</font>")
-                    : QStringLiteral("<br><font color=red>Could not open database</font>");
-  if (!modMain.blUseDB && modMain.loadcomplete)
-    return DBClose() ? QStringLiteral("<br><font color=green>Database closed</font>")
-                     : QStringLiteral("<br><font color=red>Could not close database</font>");
+QString databaseLine(const SettingsOutcome& outcome) {
+  if (outcome.opened)
+    return *outcome.opened ? QStringLiteral("<br><font color=green>Database opened</font>")
+                           : QStringLiteral("<br><font color=red>Could not open database</font>");
+  if (outcome.closed)
+    return *outcome.closed ? QStringLiteral("<br><font color=green>Database closed</font>")
+                           : QStringLiteral("<br><font color=red>Could not close database</font>");
   return {};
 }
 
@@ -37,11 +37,11 @@ QString openOrCloseDatabase() {
 
 void routeSetPrefs(RequestContext& ctx) {
   ctx.commandWord = QStringLiteral("setprefs");
-  applySettings(ctx);
+  readForm(ctx);
   const bool saved = WebSetPrefs();
   ctx.replyText = QStringLiteral("<br>Preferences have been saved");
   if (!saved) ctx.replyText = QStringLiteral("<br><font color=red>Preferences could not be saved</font>");
-  ctx.replyText += openOrCloseDatabase();
+  ctx.replyText += databaseLine(applySettings(nullptr, true));
   if (ctx.contains("reloaddbnow=reloaddbnow")) {
     modMain.loadcomplete = false;
     DBClose();

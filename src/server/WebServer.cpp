@@ -4,12 +4,10 @@
 
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
-#include "app/ServerWindowState.h"
 
 WebServer::WebServer(QObject* parent) : QObject(parent) {
   connect(&TCPSocket1, &ListeningSocket::Connected, this, &WebServer::TCPSocket1_Connected);
   connect(&TCPSocket1, &ListeningSocket::SendProgress, this, &WebServer::TCPSocket1_SendProgress);
-  connect(&TCPSocket1, &ListeningSocket::SendComplete, this, &WebServer::TCPSocket1_SendComplete);
   connect(&TCPSocket1, &ListeningSocket::Error, this, &WebServer::TCPSocket1_Error);
 }
 
@@ -21,6 +19,11 @@ void WebServer::takeSettings() {
 void WebServer::listenOnSettings() {
   takeSettings();
   TCPSocket1.Listen();
+  tellListening();
+}
+
+void WebServer::tellListening() {
+  emit listeningChanged(TCPSocket1.isListening(), TCPSocket1.Address, TCPSocket1.Port);
 }
 
 QString WebServer::listeningAddress() const {
@@ -47,6 +50,7 @@ void WebServer::bbStart_Action() {
 void WebServer::bbStop_Action() {
   TCPSocket1.Close();
   Status("Socket closed");
+  tellListening();
   ServerStatus("Stopped");
 }
 
@@ -55,6 +59,7 @@ bool WebServer::RestartServer() {
     Status("Restarting...");
     TCPSocket1.Close();
     Status("Socket closed. ");
+    tellListening();
     if (TCPSocket1.LastErrorCode() != 0)
       Status("Could not close socket.");
     else
@@ -87,20 +92,11 @@ void WebServer::TCPSocket1_Connected() {
   connStartTime = TCPSocket1.connectedAt();
 }
 
+// Pictures are sent without these lines (the socket leaves them out).
 bool WebServer::TCPSocket1_SendProgress(qint64 bytesSent, qint64 bytesLeft) {
-  if (!window1.handlingAnImage)
-    Status("Sending data. Sent:" + QString::number(bytesSent) + " bytes." +
-           QString::number(bytesLeft) + " bytes left");
+  Status("Sending data. Sent:" + QString::number(bytesSent) + " bytes." + QString::number(bytesLeft) +
+         " bytes left");
   return false;
-}
-
-void WebServer::TCPSocket1_SendComplete(bool userAborted) {
-  window1.handlingAnImage = false;
-  if (!userAborted) {
-    TCPSocket1.Disconnect();
-    TCPSocket1.Rearm();
-  }
-  if (sendCompleteHook_) sendCompleteHook_();
 }
 
 void WebServer::TCPSocket1_Error(int code) {

@@ -1,7 +1,8 @@
 #pragma once
 // The server side of the server window: starts, stops and restarts the listener, shows
 // its state (title and Start/Stop pressed states, which the window only displays) and
-// answers the socket's connection events with their log lines.
+// answers the socket's connection events with their log lines. The socket itself closes
+// each page's connection once its response has been taken, and always listens.
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -36,22 +37,20 @@ class WebServer : public QObject {
   bool startPressed() const { return startPressed_; }
   bool stopPressed() const { return stopPressed_; }
 
-  // Runs after each completed send (the search-results playlist starts there).
-  void setSendCompleteHook(std::function<void()> hook) { sendCompleteHook_ = std::move(hook); }
-
   QDateTime connStartTime, connEndTime;
   double connTime = 0;
 
  signals:
   void stateShown();
+  // After each listen and close here: whether the socket listens now, and where.
+  void listeningChanged(bool listening, const QString& address, quint16 port);
 
  private:
+  void tellListening();
   void TCPSocket1_Connected();
   bool TCPSocket1_SendProgress(qint64 bytesSent, qint64 bytesLeft);
-  void TCPSocket1_SendComplete(bool userAborted);
   void TCPSocket1_Error(int code);
   QString title_ = QStringLiteral("Quaverly");
   bool startPressed_ = false;
   bool stopPressed_ = false;
-  std::function<void()> sendCompleteHook_;
 };

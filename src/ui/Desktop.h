@@ -1,7 +1,8 @@
 #pragma once
 // The desktop side of process start, in its order: the application object with its menu
-// bar, then the server window with the server it shows.
+// bar, then the server window with the server it shows and its DNS-SD announcer.
 #include "app/ServerCore.h"
+#include "server/DnsSd.h"
 #include "ui/App.h"
 #include "ui/Window1.h"
 
@@ -10,5 +11,6 @@ struct Desktop {
 
   App app;
   ServerCore core;
-  Window1 window1{core};
+  DnsSd dnssd{core.server};
+  Window1 window1{core, dnssd};
 };

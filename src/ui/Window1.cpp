@@ -16,8 +16,11 @@
 #include "app/ModMain.h"
 #include "app/ServerCore.h"
 #include "db/DatabaseOperations.h"
+#include "server/DnsSd.h"
 #include "ui/AnchoredLayout.h"
 #include "ui/MessageBox.h"
+#include "ui/Quit.h"
+#include "ui/winPhone.h"
 #include "ui/winprefs.h"
 
 namespace {
@@ -37,12 +40,16 @@ QPushButton* bevelButton(const char* name, const QString& caption, const QString
 
 }  // namespace
 
-Window1::Window1(ServerCore& core, QWidget* parent) : QMainWindow(parent), core_(core) {
+Window1::Window1(ServerCore& core, DnsSd& dnssd, QWidget* parent)
+    : QMainWindow(parent), core_(core), dnssd_(dnssd) {
   setObjectName(QStringLiteral("Window1"));
   setWindowTitle(QStringLiteral("Quaverly"));
   setWindowIcon(QIcon(QStringLiteral(":/quaverly/quaverly.png")));
   buildControls();
   prefs_ = new winprefs(core_.watchdog, this);
+  phone_ = new winPhone(core_.server, dnssd_, this);
+  // A saved change of the DNS-SD setting counts at once.
+  connect(prefs_, &winprefs::saved, &dnssd_, &DnsSd::update);
 
   connect(&core_.server, &WebServer::stateShown, this, &Window1::showServerState);
   refreshTimer_.setSingleShot(true);
@@ -74,6 +81,7 @@ Window1::Window1(ServerCore& core, QWidget* parent) : QMainWindow(parent), core_
   connect(bbSettings, &QPushButton::clicked, this, &Window1::bbSettings_Action);
   connect(bbLoadDB, &QPushButton::clicked, this, &Window1::bbLoadDB_Action);
   connect(bbLoadPL, &QPushButton::clicked, this, &Window1::bbLoadPL_Action);
+  connect(bbPhone, &QPushButton::clicked, this, &Window1::bbPhone_Action);
   connect(lbStatus, &QListView::doubleClicked, this, &Window1::lbStatus_DoubleClick);
 
   // A quit from anywhere (Quit, the desktop session) closes the window for good.
@@ -96,6 +104,7 @@ void Window1::buildControls() {
   bbStart = bevelButton("bbStart", QStringLiteral("Start"), QStringLiteral("Start the server"));
   bbStop = bevelButton("bbStop", QStringLiteral("Stop"), QStringLiteral("Stop the server"));
   bbQuit = bevelButton("bbQuit", QStringLiteral("Quit"), QStringLiteral("Quit Quaverly"));
+  bbPhone = bevelButton("bbPhone", QStringLiteral("Phone"), QStringLiteral("Open the remote on a phone"));
   bbStart->setCheckable(true);
   bbStop->setCheckable(true);
   lbStatus = named(new QListView, "lbStatus", QStringLiteral("Recent Activity"));
@@ -126,6 +135,7 @@ void Window1::buildControls() {
   placement->addWidget(StaticText2, {21, 319, 130, 20}, A::MoveY);
   placement->addWidget(pbImport, {160, 320, 185, 20}, A::MoveY | A::GrowW);
   placement->addWidget(stCheck, {355, 319, 169, 22}, A::MoveX | A::MoveY);
+  placement->addWidget(bbPhone, {559, 318, 60, 22}, A::MoveX | A::MoveY);
   placement->addWidget(EditField2, {21, 351, 599, 109}, A::MoveY | A::GrowW);
 
   content->setMinimumSize(kMinimumSize);
@@ -187,9 +197,8 @@ void Window1::showImportProgress(qint64 done, qint64 total) {
 }
 
 void Window1::bbQuit_Action() {
-  core_.shutDown();
   appQuitting_ = true;
-  QCoreApplication::quit();
+  quitServer(core_, dnssd_).then([] { QCoreApplication::quit(); });
 }
 
 void Window1::bbSettings_Action() {
@@ -208,6 +217,13 @@ void Window1::bbLoadDB_Action() {
 }
 
 void Window1::bbLoadPL_Action() { DBPLReload(); }
+
+void Window1::bbPhone_Action() {
+  phone_->Open();
+  phone_->show();
+  phone_->raise();
+  phone_->activateWindow();
+}
 
 void Window1::lbStatus_DoubleClick(const QModelIndex& index) {
   if (index.isValid()) showMessage(this, index.data().toString());

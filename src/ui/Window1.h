@@ -17,7 +17,9 @@ class QModelIndex;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class DnsSd;
 class ServerCore;
+class winPhone;
 class winprefs;
 
 class Window1 : public QMainWindow {
@@ -28,15 +30,17 @@ class Window1 : public QMainWindow {
   static constexpr QSize kMaximumSize{1024, 768};
   static constexpr int kRefreshMs = 100;
 
-  explicit Window1(ServerCore& core, QWidget* parent = nullptr);
+  Window1(ServerCore& core, DnsSd& dnssd, QWidget* parent = nullptr);
   ~Window1() override;
 
   winprefs& prefsDialog() { return *prefs_; }
+  winPhone& phoneWindow() { return *phone_; }
 
   void bbQuit_Action();
   void bbSettings_Action();
   void bbLoadDB_Action();
   void bbLoadPL_Action();
+  void bbPhone_Action();
   void lbStatus_DoubleClick(const QModelIndex& index);
   // True cancels the close: the window is only hidden unless the application quits.
   bool CancelClose(bool appQuitting);
@@ -48,6 +52,7 @@ class Window1 : public QMainWindow {
   QPushButton* bbStart;
   QPushButton* bbStop;
   QPushButton* bbQuit;
+  QPushButton* bbPhone;
   QListView* lbStatus;
   QLabel* StaticText2;
   QLabel* stCheck;
@@ -71,6 +76,7 @@ class Window1 : public QMainWindow {
   void showImportProgress(qint64 done, qint64 total);
 
   ServerCore& core_;
+  DnsSd& dnssd_;
   ActivityLogModel logModel_{activityLog()};
   QTimer refreshTimer_;
   QString lastRequest_;
@@ -78,6 +84,7 @@ class Window1 : public QMainWindow {
   bool requestChanged_ = false;
   QElapsedTimer sinceRefresh_;
   winprefs* prefs_;
+  winPhone* phone_;
   bool opened_ = false;
   bool appQuitting_ = false;
 };

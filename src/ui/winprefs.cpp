@@ -30,6 +30,7 @@
 #include "app/SettingsTable.h"
 #include "db/DatabaseOperations.h"
 #include "player/PlayerFolder.h"
+#include "server/SettingsChange.h"
 #include "ui/DesktopPlayers.h"
 #include "server/Watchdog.h"
 #include "ui/MessageBox.h"
@@ -284,10 +285,16 @@ QWidget* winprefs::buildOtherPage() {
   browseGroup_->addButton(rbBrowseGenre);
   browseGroup_->addButton(rbBrowseArtist);
 
+  cbNoDNSSD = checkBox("cbNoDNSSD", QStringLiteral("Don't announce Quaverly on the local network (DNS-SD)"));
+  cbNoDNSSD->setToolTip(QStringLiteral("Phones and computers on the network find Quaverly by its name"));
+
   QVBoxLayout* column = pageColumn(page);
   column->addWidget(groupLabel(QStringLiteral("Browse Mode:")));
   column->addWidget(rbBrowseGenre);
   column->addWidget(rbBrowseArtist);
+  column->addSpacing(8);
+  column->addWidget(groupLabel(QStringLiteral("Local network:")));
+  column->addWidget(cbNoDNSSD);
   column->addStretch();
   return page;
 }
@@ -365,7 +372,7 @@ std::vector<winprefs::Binding> winprefs::bindings() const {
           {"HideQV", cbHideQV},          {"Polling", cbPolling},        {"UseDB", cbUseDB},
           {"AutoLoadDB", cbAutoLoadDB},  {"AutoLoadPL", cbAutoLoadPL},  {"PageResults", cbPageResults},
           {"ResultsPerPage", cbPages},   {"NoQVSR", cbNoQVSR},         {"MPDHost", efMPDHost},
-          {"MPDPort", efMPDPort},        {"MPDPassword", efMPDPassword}};
+          {"MPDPort", efMPDPort},        {"MPDPassword", efMPDPassword}, {"NoDNSSD", cbNoDNSSD}};
 }
 
 void winprefs::Open() {
@@ -418,24 +425,17 @@ void winprefs::bbSave_Action() {
   edited.listenport = modMain.listenport;
   for (const Setting& setting : settingsTable()) setting.storeIn(modMain, setting.valueIn(edited));
 
-  if (!modMain.blPolling) watchdog_.clearCountdown();
-  watchdog_.setPolling(modMain.blPolling);
-
   SetPrefs(args);
 
   const bool restartNeeded = args.listenIPAddress != modMain.ipaddress || args.listenPort != modMain.listenport;
-  modMain.dbLimit = modMain.blPageResults ? modMain.intResultsPerPage : 0;
   modMain.ipaddress = args.listenIPAddress;
   modMain.listenport = args.listenPort;
   Status("Preferences saved");
-
-  if (modMain.blUseDB && !modMain.loadcomplete)
-    DBOpen();
-  else if (!modMain.blUseDB && modMain.loadcomplete)
-    DBClose();
+  applySettings(&watchdog_, true);
 
   modMain.PrefsVisible = false;
   closeDialog();
+  emit saved();
   if (restartNeeded) showMessage(parentWidget(), QLatin1String(kRestartMessage));
 }
 

@@ -82,6 +82,7 @@ class winprefs : public QDialog {
   // Other
   QRadioButton* rbBrowseGenre;
   QRadioButton* rbBrowseArtist;
+  QCheckBox* cbNoDNSSD;
   // Player: the installed players by display name, then "Scripts in a folder…".
   QComboBox* cbPlayer;
   QLineEdit* efPlayerFolder;
@@ -99,6 +100,10 @@ class winprefs : public QDialog {
   QLabel* stVersion;
   QPushButton* bbSave;
   QPushButton* bbCancel;
+
+ signals:
+  // Save has stored and applied the settings.
+  void saved();
 
  protected:
   void reject() override;

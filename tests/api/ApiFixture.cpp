@@ -10,6 +10,7 @@
 #include "db/DatabaseOperations.h"
 #include "db/QueryConnection.h"
 #include "player/Scripts.h"
+#include "support/Settle.h"
 #include "support/TestSupport.h"
 
 QJsonObject ApiReply::json() const { return QJsonDocument::fromJson(body).object(); }
@@ -74,7 +75,7 @@ ApiReply ApiFixture::postRaw(const QString& target, const QByteArray& headerLine
               headerLines + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
 }
 
-QString ApiFixture::playerSays(const QString& word) { return itunes({word, "x", "x", "itunes"}); }
+QString ApiFixture::playerSays(const QString& word) { return qvtest::said(itunes({word, "x", "x", "itunes"})); }
 
 QByteArray apiHeader(int status, const QByteArray& body, const QByteArray& extraLines) {
   static const QHash<int, QByteArray> reasons{{200, "OK"},         {400, "Bad Request"},

@@ -37,7 +37,7 @@ const QStringList kSetPrefsKeys = {
     "TextOnlyStyle", "SimpleHTMLStyle", "XMLStyle", "AutoPlay", "Password", "DisplayArt",
     "iTunesFile", "AutoLoadDB", "AutoLoadPL", "UseDB", "PageResults", "ResultsPerPage",
     "AutoIPUpdate", "HideQV", "HideIT", "NoQVSR", "Polling", "BrowseMode", "Player",
-    "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts", "MPRISPlayer"};
+    "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts", "MPRISPlayer", "NoDNSSD"};
 
 const QStringList kWebKeys = {"FancyStyle", "PlainStyle", "PDAStyle", "DisplayArt",
                               "UseDB", "PageResults", "ResultsPerPage", "BrowseMode"};
@@ -87,6 +87,7 @@ PrefsArgs sampleArgs() {
   a.browseMode = "artist";
   a.player = "mpd";
   a.allowedHosts = "music.home, remote.example";
+  a.noDNSSD = true;
   return a;
 }
 
@@ -245,6 +246,8 @@ TEST_F(PrefsStore, ReadingRulesAndTheTwoFallbacks) {
       {"MPRISPlayer absent reads empty, the desktop player that is playing", "",
        [] { EXPECT_EQ(modMain.mprisPlayer, ""); }},
       {"MPRISPlayer kept", entry("MPRISPlayer", "<string>vlc</string>"), [] { EXPECT_EQ(modMain.mprisPlayer, "vlc"); }},
+      {"NoDNSSD absent reads false: announced", "", [] { EXPECT_FALSE(modMain.blNoDNSSD); }},
+      {"NoDNSSD kept", entry("NoDNSSD", "<true/>"), [] { EXPECT_TRUE(modMain.blNoDNSSD); }},
       {"HideIT and HideQV read when present",
        entry("HideIT", "<true/>") + entry("HideQV", "<true/>"),
        [] { EXPECT_TRUE(modMain.blHideIT && modMain.blHideQV); }},
@@ -321,6 +324,7 @@ TEST_F(PrefsStore, SetPrefsWritesItsKeysInOrderAndLeavesTheFieldsAlone) {
   EXPECT_EQ(modMain.browseMode, "artist");
   EXPECT_EQ(modMain.player, "mpd");
   EXPECT_EQ(modMain.AllowedHosts, "music.home, remote.example");
+  EXPECT_TRUE(modMain.blNoDNSSD);
 }
 
 TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheArgumentOrder) {
@@ -348,6 +352,7 @@ TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheSettingsItDoesNotName) {
   modMain.mpdHost = "/run/mpd/socket";
   modMain.mpdPort = 6601;
   modMain.AllowedHosts = "music.home";
+  modMain.blNoDNSSD = true;
   SetPrefs("10.9.8.7", 7000, false, false, true, false, false, "pw", false, false, false,
            "/lib.xml", true, false, true, 100, false, false, false, true, false, false, false,
            "genre");
@@ -356,6 +361,7 @@ TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheSettingsItDoesNotName) {
   EXPECT_EQ(doc.root().GetString("MPDHost"), "/run/mpd/socket");
   EXPECT_EQ(doc.root().GetInteger("MPDPort"), 6601);
   EXPECT_EQ(doc.root().GetString("AllowedHosts"), "music.home");
+  EXPECT_TRUE(doc.root().GetBoolean("NoDNSSD"));
 }
 
 // The design started from an empty document: the next start read eight keys and came up

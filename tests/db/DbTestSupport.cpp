@@ -14,6 +14,7 @@
 #include "db/DoResultPL.h"
 #include "db/LibraryImport.h"
 #include "db/QueryConnection.h"
+#include "pages/FancyFrame.h"
 #include "support/TestSupport.h"
 
 namespace dbtest {
@@ -164,6 +165,8 @@ void DbTest::SetUp() {
   // A player that knows no library file of its own: imports read the library setting.
   qvtest::writeFile(folder_ + "/players/builtin/itunes", "#!/bin/sh\n", true);
   modMain.itunesfile = libraryPath();
+  // As the application wires it: the page templates follow the query connection.
+  db::setConnectionHook(SetHTML);
 }
 
 void DbTest::TearDown() {
@@ -242,6 +245,14 @@ void CatalogueTest::SetUp() {
 
 QString CatalogueTest::artistId(const QString& name) {
   return rows("select ArtistID from Artists where ArtistName = '" + name + "'").value(0);
+}
+
+RequestContext requestFor(const QString& target) {
+  RequestContext ctx;
+  ctx.request = http::parse(("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").toUtf8(), "127.0.0.1");
+  ctx.requestText = ctx.request.text;
+  ctx.requestLine = "GET " + target;
+  return ctx;
 }
 
 }  // namespace dbtest

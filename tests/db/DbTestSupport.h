@@ -9,6 +9,8 @@
 #include <ostream>
 #include <vector>
 
+#include "server/RequestContext.h"
+
 // Texts show as text in failure messages.
 namespace testing::internal {
 template <>
@@ -95,6 +97,9 @@ namespace dbtest {
 // accents, quotes and an ampersand; the playlists "Library" (1000), "Mix" (2000: tracks
 // 203, 201, 204) and "Rock 'n' Roll" (3000, empty).
 QByteArray catalogueXml();
+
+// The context of a GET of target, as the request handler makes it before routing.
+RequestContext requestFor(const QString& target);
 
 // Imports the catalogue with paging on at 10 rows per page, and fake players:
 // itunes answers listpl with one audio CD and currentsongid with 201; qvresults answers

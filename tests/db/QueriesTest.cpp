@@ -1,9 +1,9 @@
-// The query operations: bound values, the folded lower(), paging, and row rendering.
+// The query operations: bound values, the folded lower(), paging, and the typed rows.
 #include "DbTestSupport.h"
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
-#include "app/ServerWindowState.h"
 #include "db/BetterSQLiteDatabase.h"
+#include "db/DatabaseOperations.h"
 #include "db/Queries.h"
 #include "db/SQLiteQueryResultHandler.h"
 #include "db/SearchFold.h"
@@ -11,15 +11,23 @@
 namespace dbtest {
 namespace {
 
+QStringList artistNames(const QList<db::ArtistRow>& rows) {
+  QStringList names;
+  for (const db::ArtistRow& row : rows) names << row.name;
+  return names;
+}
+
+QStringList trackIds(const QList<db::TrackRow>& rows) {
+  QStringList ids;
+  for (const db::TrackRow& row : rows) ids << row.id;
+  return ids;
+}
+
 class QueriesTest : public CatalogueTest {
  protected:
-  // The track ids a search shows, in order.
+  // The track ids of every match, in order.
   static QStringList searchIds(const QString& term, const QString& type) {
-    modMain.TrackArray.clear();
-    modMain.TrackCount = 0;
-    modMain.queryresult.clear();
-    DBQuerySearchTrack(term, type);
-    return modMain.TrackArray;
+    return DBQuerySearchTrack(term, type, {}, false).TrackArray;
   }
 };
 
@@ -37,11 +45,24 @@ TEST_F(QueriesTest, SearchIgnoresCaseAndAccents) {
   EXPECT_EQ(searchIds("R&B", "genre"), QStringList({"202", "201"}));
 }
 
+TEST_F(QueriesTest, SearchRowsCarryTheirTextsAndTheLibraryPlaylist) {
+  const db::SearchPage page = DBQuerySearchTrack("quiet", "ALBUM", {}, false);
+  EXPECT_TRUE(page.withAlbum);
+  EXPECT_EQ(page.libraryId, "1000");
+  ASSERT_EQ(page.shown.size(), 1);
+  EXPECT_EQ(page.shown[0].id, "205");
+  EXPECT_EQ(page.shown[0].title, "Quiet");
+  EXPECT_EQ(page.shown[0].artist, "Alpha");
+  EXPECT_EQ(page.shown[0].album, "Quiet Times");
+  EXPECT_FALSE(DBQuerySearchTrack("quiet", "name", {}, false).withAlbum);
+}
+
 TEST_F(QueriesTest, SearchTermsAreBoundNotPasted) {
   EXPECT_EQ(searchIds("it's", "name"), QStringList({"204"}));
   EXPECT_EQ(searchIds("\"live\"", "album"), QStringList({"204"}));
-  modMain.queryresult.clear();
-  EXPECT_EQ(DBQuerySearchTrack("' or ''='", "name"), kNoTracksMatched);
+  const db::SearchPage none = DBQuerySearchTrack("' or ''='", "name", {}, false);
+  EXPECT_TRUE(none.shown.isEmpty());
+  EXPECT_EQ(none.TrackCount, 0);
   EXPECT_TRUE(activityLog().lines().isEmpty());
 }
 
@@ -50,62 +71,106 @@ TEST_F(QueriesTest, PlusInATermSearchesForABlank) {
 }
 
 TEST_F(QueriesTest, IdsThatAreNotNumbersGiveNoRows) {
-  modMain.queryresult.clear();
-  EXPECT_EQ(DBQueryShowPlayList("2000 or 1=1", "201"), "%@");
-  modMain.queryresult.clear();
-  EXPECT_EQ(DBQueryBrowseArtist(artistId("Alpha") + "abc", false), kNoTracksMatched);
+  const db::PlaylistPage playlist = DBQueryShowPlayList("2000 or 1=1", {});
+  EXPECT_EQ(playlist.name, "");
+  EXPECT_TRUE(playlist.tracks.isEmpty());
+  EXPECT_TRUE(DBQueryBrowseArtist(artistId("Alpha") + "abc", std::nullopt, {}).tracks.isEmpty());
   EXPECT_TRUE(activityLog().lines().isEmpty());
 }
 
+TEST_F(QueriesTest, PlaylistPageHasItsNameAndTracksByArtistAndName) {
+  const db::PlaylistPage mix = DBQueryShowPlayList("2000", {});
+  EXPECT_EQ(mix.name, "Mix");
+  EXPECT_EQ(trackIds(mix.tracks), QStringList({"204", "201", "203"}));
+  const db::PlaylistPage empty = DBQueryShowPlayList("3000", {});
+  EXPECT_EQ(empty.name, "Rock 'n' Roll");
+  EXPECT_TRUE(empty.tracks.isEmpty());
+}
+
 TEST_F(QueriesTest, ByGenreArtistPageComparesTheGenreIgnoringCase) {
-  DBQueryBrowseGenre("R&B");
-  EXPECT_EQ(modMain.savegenre, "R&B");
-  modMain.queryresult.clear();
-  const QString reply = DBQueryBrowseArtist(artistId(QString::fromUtf8("Beyoncé")), true);
-  EXPECT_EQ(reply.count("playsong.qv"), 2) << reply.toStdString();
+  EXPECT_EQ(artistNames(DBQueryBrowseGenre("r&B", {})), QStringList({QString::fromUtf8("Beyoncé")}));
+  const QString beyonce = artistId(QString::fromUtf8("Beyoncé"));
+  EXPECT_EQ(trackIds(DBQueryBrowseArtist(beyonce, QString("R&B"), {}).tracks), QStringList({"202", "201"}));
+  EXPECT_TRUE(DBQueryBrowseArtist(beyonce, QString("Rock"), {}).tracks.isEmpty());
+  EXPECT_EQ(DBQueryBrowseArtist(beyonce, std::nullopt, {}).libraryId, "1000");
 }
 
 TEST_F(QueriesTest, ZeroRowsPerPageWithPagingOnMeansNoPaging) {
-  modMain.dbLimit = 0;
-  window1.dbStartRecord = 1;
-  modMain.queryparm2 = "pageone";
-  EXPECT_EQ(searchIds("love", "name").size(), 37);
-  EXPECT_EQ(modMain.queryresult.count("playsong.qv"), 37);
-  modMain.queryresult.clear();
-  modMain.queryparm2.clear();
-  EXPECT_EQ(DBQueryArtistBrowser().count("browseartist.qv"), 4);
+  const db::SearchPage page = DBQuerySearchTrack("love", "name", {0, 1}, true);
+  EXPECT_EQ(page.shown.size(), 37);
+  EXPECT_EQ(page.TrackCount, 37);
+  EXPECT_EQ(DBQueryArtistBrowser({0, 1}).size(), 4);
 }
 
 TEST_F(QueriesTest, PagedQueriesFetchOnePage) {
-  modMain.dbLimit = 2;
-  window1.dbStartRecord = 3;
-  modMain.queryresult.clear();
-  const auto link = [](const QString& name) {
-    return "<a href=\"/browseartist.qv?bygenre=false&aid=" + artistId(name) + "&startp=1\">" +
-           name + "</a>%@";
-  };
-  EXPECT_EQ(DBQueryArtistBrowser(), link(QString::fromUtf8("Café Tacvba")) + link("The Lovers") + "%@");
+  const QList<db::ArtistRow> rows = DBQueryArtistBrowser({2, 3});
+  EXPECT_EQ(artistNames(rows), QStringList({QString::fromUtf8("Café Tacvba"), "The Lovers"}));
+  EXPECT_EQ(rows.value(1).id, artistId("The Lovers"));
+  EXPECT_EQ(trackIds(DBQueryShowPlayList("2000", {1, 2}).tracks), QStringList({"201"}));
+  EXPECT_EQ(artistNames(DBQueryArtistBrowser({2, 0})).size(), 4) << "a first row below 1 reads every row";
+}
+
+// Page 1 shows a page but records every match; later pages read their own rows only.
+TEST_F(QueriesTest, SearchPagesShowTheirRowsAndPageOneRecordsEveryMatch) {
+  for (const bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "indexed" : "plain");
+    if (!indexed) {
+      ASSERT_TRUE(modMain.idb->exec("drop table TrackSearchIndex; drop table TrackSearch"));
+      ASSERT_TRUE(DBOpen());
+      ASSERT_FALSE(modMain.idb->hasSearchIndex());
+    }
+    const db::SearchPage one = DBQuerySearchTrack("love", "name", {10, 1}, true);
+    EXPECT_EQ(trackIds(one.shown).join(','), "101,102,103,104,105,106,107,108,109,110");
+    EXPECT_EQ(one.TrackCount, 37);
+    EXPECT_EQ(QStringList(one.TrackArray).size(), 37);
+    const db::SearchPage three = DBQuerySearchTrack("love", "name", {10, 21}, false);
+    EXPECT_EQ(trackIds(three.shown).join(','), "121,122,123,124,125,126,127,128,129,130");
+    EXPECT_EQ(three.TrackCount, 10);
+  }
 }
 
 TEST_F(QueriesTest, EmptyTablesGiveEmptyLists) {
   modMain.idb->exec("delete from Genres");
   modMain.idb->exec("delete from PlayLists");
-  EXPECT_EQ(DBQueryListGenres(), "");
-  EXPECT_EQ(DBQueryListPlayLists(), "");
+  EXPECT_TRUE(DBQueryListGenres().isEmpty());
+  EXPECT_TRUE(DBQueryListPlayLists().isEmpty());
+}
+
+TEST_F(QueriesTest, PlaylistsAndGenresInNameOrder) {
+  QStringList playlists;
+  for (const db::PlaylistRow& row : DBQueryListPlayLists()) playlists << row.id + " " + row.name;
+  EXPECT_EQ(playlists, QStringList({"1000 Library", "2000 Mix", "3000 Rock 'n' Roll"}));
+  EXPECT_EQ(DBQueryListGenres(), QStringList({"Jazz", "Lovecore", "R&B", "Rock", "r&b"}));
 }
 
 TEST_F(QueriesTest, RejectedStatementLogsTheConnectionsMessage) {
-  modMain.querytype = "DBQueryListGenres";
-  modMain.idb->SQLExecuteWithHandler("select GenreName from Nowhere", std::make_shared<SQLiteQueryResultHandler>());
-  EXPECT_EQ(modMain.queryresult, "");
+  int rows = 0;
+  modMain.idb->SQLExecuteWithHandler("select GenreName from Nowhere",
+                                     std::make_shared<SQLiteQueryResultHandler>([&](const sqlite::Row&) { ++rows; }));
+  EXPECT_EQ(rows, 0);
   ASSERT_EQ(activityLog().lines().size(), 1);
   EXPECT_TRUE(activityLog().lines()[0].endsWith("] Error: no such table: Nowhere"));
 }
 
-TEST_F(QueriesTest, UnknownQueryTypeRendersNothing) {
-  modMain.querytype = "DBQuerySomethingElse";
-  modMain.idb->SQLExecuteWithHandler("select GenreName from Genres", std::make_shared<SQLiteQueryResultHandler>());
-  EXPECT_EQ(modMain.queryresult, "");
+TEST_F(QueriesTest, WithoutAConnectionAQuerySaysSo) {
+  modMain.idb.reset();
+  EXPECT_TRUE(DBQueryListGenres().isEmpty());
+  ASSERT_EQ(activityLog().lines().size(), 1);
+  EXPECT_TRUE(activityLog().lines()[0].endsWith("] Error: no database connection"));
+}
+
+TEST_F(QueriesTest, TheHandlerHandsOnEveryRowInOrder) {
+  QStringList seen;
+  modMain.idb->SQLExecuteWithHandler(
+      "select GenreName from Genres where GenreName <> ? order by GenreName",
+      std::make_shared<SQLiteQueryResultHandler>([&](const sqlite::Row& row) { seen << row.text(0); }), {"Rock"});
+  EXPECT_EQ(seen, QStringList({"Jazz", "Lovecore", "R&B", "r&b"}));
+}
+
+TEST_F(QueriesTest, LookupsWhereSeveralRowsMatchTakeTheLast) {
+  ASSERT_TRUE(modMain.idb->exec("insert into PlayLists (Name, PlayListID) values ('Library', 4000)"));
+  EXPECT_EQ(DBQuerySearchTrack("halo", "name", {}, false).libraryId, "4000");
+  EXPECT_EQ(db::lastValue("select GenreName from Genres where GenreName = 'Nothing'"), std::nullopt);
 }
 
 }  // namespace

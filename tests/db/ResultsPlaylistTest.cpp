@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 #include "server/DatabaseRoutes.h"
+#include "support/Settle.h"
 #include "support/TestSupport.h"
 
 namespace dbtest {
@@ -18,11 +19,10 @@ class ResultsPlaylistTest : public CatalogueTest {
  protected:
   // Page 1 of a search for the 37 tracks, then the send completing.
   void searchPageOneAndSend() {
-    RequestContext ctx;
-    ctx.requestText = "GET /search.qv?search=love&type=name&startp=1 HTTP/1.1\r\n\r\n";
-    modMain.queryresult.clear();
-    routeSearch(ctx);
-    startResultPlaylist();
+    RequestContext ctx = requestFor("/search.qv?search=love&type=name&startp=1");
+    qvtest::settle(routeSearch(ctx));
+    ASSERT_TRUE(ctx.blDoPlayList);
+    startResultPlaylist({ctx.TrackArray, ctx.TrackCount});
   }
   static bool builderDone() { return !ResultPL(); }
   static QStringList expectedAdds() {
@@ -34,7 +34,6 @@ class ResultsPlaylistTest : public CatalogueTest {
 
 TEST_F(ResultsPlaylistTest, AllMatchesGoToThePlayerAndTheDatabaseInResultOrder) {
   searchPageOneAndSend();
-  EXPECT_FALSE(modMain.blDoPlayList) << "cleared as the builder starts";
   ASSERT_TRUE(qvtest::waitUntil(builderDone, 30000));
   EXPECT_EQ(scriptCalls(), QStringList{"qvresults createplaylist x"} + expectedAdds());
   EXPECT_EQ(log(), QStringList({"Creating Quaverly Search Results playlist",
@@ -122,13 +121,6 @@ TEST_F(ResultsPlaylistTest, SettingOffBuildsNothing) {
   EXPECT_TRUE(rows("select * from PlayLists where PlayListID = 9000").isEmpty());
 }
 
-TEST_F(ResultsPlaylistTest, ASecondSendWithoutANewSearchStartsNoSecondBuilder) {
-  searchPageOneAndSend();
-  startResultPlaylist();  // e.g. the logo, answered before the next request's reset
-  ASSERT_TRUE(qvtest::waitUntil(builderDone, 30000));
-  EXPECT_EQ(scriptCalls().filter("createplaylist").size(), 1);
-}
-
 TEST_F(ResultsPlaylistTest, ANewerBuilderCancelsTheOlder) {
   searchPageOneAndSend();
   searchPageOneAndSend();
@@ -182,9 +174,11 @@ TEST_F(ResultsPlaylistTest, ClosedQueryConnectionSkipsTheDatabaseHalf) {
 }
 
 TEST_F(ResultsPlaylistTest, BuilderKeepsTheIdsItStartedWith) {
-  searchPageOneAndSend();
-  modMain.TrackArray = {"1", "2"};
-  modMain.TrackCount = 2;
+  RequestContext ctx = requestFor("/search.qv?search=love&type=name&startp=1");
+  qvtest::settle(routeSearch(ctx));
+  startResultPlaylist({ctx.TrackArray, ctx.TrackCount});
+  ctx.TrackArray = {"1", "2"};
+  ctx.TrackCount = 2;
   ASSERT_TRUE(qvtest::waitUntil(builderDone, 30000));
   EXPECT_EQ(scriptCalls().filter("addtoplaylist"), expectedAdds());
 }

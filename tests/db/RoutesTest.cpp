@@ -1,21 +1,20 @@
 // The search, browse and database playlist routes, whole replies byte for byte.
 #include "DbTestSupport.h"
 #include "app/ModMain.h"
-#include "app/ServerWindowState.h"
 #include "server/DatabaseRoutes.h"
+#include "support/Settle.h"
 
 namespace dbtest {
 namespace {
 
-using Route = void (*)(RequestContext&);
-
 // One request through its route and the reply shaping, as the request handler runs them.
+template <typename Route>
 RequestContext answer(Route route, const QString& path) {
-  RequestContext ctx;
-  ctx.requestText = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-  modMain.queryresult.clear();
-  modMain.blDoPlayList = false;
-  route(ctx);
+  RequestContext ctx = requestFor(path);
+  if constexpr (std::is_void_v<decltype(route(ctx))>)
+    route(ctx);
+  else
+    qvtest::settle(route(ctx));  // with the database, nothing waits for the player
   shapeDatabaseReply(ctx);
   return ctx;
 }
@@ -48,7 +47,7 @@ TEST_F(RoutesTest, GenreThenItsArtistByGenre) {
   EXPECT_EQ(ctx.replyText, QString::fromUtf8("<a href=\"/browseartist.qv?bygenre=true&aid=%1&startp=1\">Beyoncé</a><br><br>").arg(beyonce));
   EXPECT_EQ(ctx.pagingLinks, paging(button("/browsegenre.qv?gid=R%26B&startp=1", "Previous Page") + " ", 1,
                                     button("/browsegenre.qv?gid=R%26B&startp=2", "Next Page")));
-  EXPECT_EQ(window1.dbStartRecord, 1);
+  EXPECT_EQ(ctx.dbStartRecord, 1);
 
   ctx = answer(routeBrowseArtist, "/browseartist.qv?bygenre=true&aid=" + beyonce + "&startp=1");
   EXPECT_EQ(ctx.replyText, QString::fromUtf8("<a href=\"/playsong.qv?plid=1000&tid=202\">Beyoncé - Déjà Vu</a><br>"
@@ -88,7 +87,7 @@ TEST_F(RoutesTest, ArtistBrowsePages) {
 
 TEST_F(RoutesTest, BrowseWithoutStartPageShowsNoPagingLinks) {
   const RequestContext ctx = answer(routeBrowseGenre, "/browsegenre.qv?gid=Jazz");
-  EXPECT_EQ(window1.dbStartRecord, -9);
+  EXPECT_EQ(ctx.dbStartRecord, -9);
   EXPECT_EQ(ctx.replyText, "<a href=\"/browseartist.qv?bygenre=true&aid=" + artistId("Alpha") +
                                "&startp=1\">Alpha</a><br><br>");
   EXPECT_EQ(ctx.pagingLinks, "");
@@ -124,14 +123,14 @@ TEST_P(SearchRouteTest, PagesOneTwoThreeAndBackToOne) {
   RequestContext ctx = answer(routeSearch, "/search.qv?search=LOVE&type=" + type + "&startp=1");
   EXPECT_EQ(ctx.replyText, lines(1, 10));
   EXPECT_EQ(ctx.pagingLinks, paging(firstPageLink, 1, link("&startp=2", "Next Page")));
-  EXPECT_TRUE(modMain.blDoPlayList);
-  EXPECT_EQ(modMain.TrackCount, 37);
-  EXPECT_EQ(modMain.TrackArray.size(), 37);
+  EXPECT_TRUE(ctx.blDoPlayList);
+  EXPECT_EQ(ctx.TrackCount, 37);
+  EXPECT_EQ(ctx.TrackArray.size(), 37);
 
   ctx = answer(routeSearch, "/search.qv?search=LOVE&type=" + type + "&startp=2");
   EXPECT_EQ(ctx.replyText, lines(11, 20));
   EXPECT_EQ(ctx.pagingLinks, paging(firstPageLink, 11, link("&startp=3", "Next Page")));
-  EXPECT_FALSE(modMain.blDoPlayList);
+  EXPECT_FALSE(ctx.blDoPlayList);
 
   ctx = answer(routeSearch, "/search.qv?search=LOVE&type=" + type + "&startp=3");
   EXPECT_EQ(ctx.replyText, lines(21, 30));
@@ -141,7 +140,7 @@ TEST_P(SearchRouteTest, PagesOneTwoThreeAndBackToOne) {
   EXPECT_EQ(ctx.replyText, lines(1, 10));
   EXPECT_EQ(ctx.pagingLinks, paging(firstPageLink, 1, link("&startp=2", "Next Page")));
   EXPECT_TRUE(ctx.done);
-  EXPECT_FALSE(modMain.blDoPlayList) << "a return to page 1 builds no playlist";
+  EXPECT_FALSE(ctx.blDoPlayList) << "a return to page 1 builds no playlist";
 }
 
 INSTANTIATE_TEST_SUITE_P(FourTypes, SearchRouteTest,
@@ -158,7 +157,7 @@ TEST_F(RoutesTest, SearchEdgeCases) {
   EXPECT_EQ(ctx.searchField, "name");
   EXPECT_EQ(ctx.replyText, "No tracks matched the search query.<br>");
   EXPECT_EQ(ctx.pagingLinks, "");
-  EXPECT_FALSE(modMain.blDoPlayList);
+  EXPECT_FALSE(ctx.blDoPlayList);
 
   modMain.blNoQVSR = true;
   ctx = answer(routeSearch, "/search.qv?search=Quiet%20Times&type=album&startp=1");
@@ -183,8 +182,7 @@ TEST_F(RoutesTest, WithoutTheDatabaseSearchUsesThePlayerAndBrowsingIsRefused) {
 }
 
 TEST_F(RoutesTest, ListPlaylistsPutsTheAudioCdFirst) {
-  modMain.queryresult.clear();
-  EXPECT_EQ(listPlaylistsFromDatabase(),
+  EXPECT_EQ(qvtest::settle(listPlaylistsFromDatabase()),
             "cd7\"\\>Audio CD%@"
             "1000&startp=1\"\\>Library%@"
             "2000&startp=1\"\\>Mix%@"
@@ -195,8 +193,7 @@ TEST_F(RoutesTest, ListPlaylistsPutsTheAudioCdFirst) {
 TEST_F(RoutesTest, ShowPlaylistMarksThePlayingTrack) {
   RequestContext ctx;
   ctx.playlistId = "2000";
-  modMain.queryresult.clear();
-  showPlaylistFromDatabase(ctx);
+  qvtest::settle(showPlaylistFromDatabase(ctx));
   EXPECT_EQ(ctx.replyText, QString::fromUtf8(
                                "<a href=\"/playsong.qv?plid=2000&tid=204\">Alpha - It&#39;s Only</a>%@"
                                "<a class=\"hilite\" href=\"/playsong.qv?plid=2000&tid=201\">Beyoncé - Halo</a>%@"
@@ -205,8 +202,7 @@ TEST_F(RoutesTest, ShowPlaylistMarksThePlayingTrack) {
   EXPECT_EQ(scriptCalls(), QStringList({"itunes currentsongid x x itunes"}));
 
   ctx.playlistId = "3000";
-  modMain.queryresult.clear();
-  showPlaylistFromDatabase(ctx);
+  qvtest::settle(showPlaylistFromDatabase(ctx));
   EXPECT_EQ(ctx.replyText, "%@Rock 'n' Roll");
 }
 

@@ -6,12 +6,12 @@
 #include "DbTestSupport.h"
 #include "app/ActivityLog.h"
 #include "app/ModMain.h"
-#include "app/ServerWindowState.h"
 #include "db/BetterSQLiteDatabase.h"
 #include "db/DatabaseOperations.h"
 #include "db/Queries.h"
 #include "db/QueryConnection.h"
 #include "db/SearchIndex.h"
+#include "pages/DatabaseLists.h"
 
 namespace dbtest {
 namespace {
@@ -75,15 +75,12 @@ std::ostream& operator<<(std::ostream& out, const SearchResult& r) {
 
 // As the search route asks: page 1 collects every match; later pages fetch one page.
 SearchResult search(const QString& term, const QString& type, int page) {
-  modMain.TrackArray.clear();
-  modMain.TrackCount = 0;
-  modMain.queryresult.clear();
-  modMain.queryparm2 = page == 1 ? QStringLiteral("pageone") : QString();
-  window1.dbStartRecord = (page - 1) * modMain.dbLimit + 1;
+  const db::SearchPage found =
+      DBQuerySearchTrack(term, type, {modMain.dbLimit, (page - 1) * modMain.dbLimit + 1}, page == 1);
   SearchResult result;
-  result.reply = DBQuerySearchTrack(term, type);
-  result.trackIds = modMain.TrackArray;
-  result.trackCount = modMain.TrackCount;
+  result.reply = pages::searchItems(found);
+  result.trackIds = found.TrackArray;
+  result.trackCount = int(found.TrackCount);
   return result;
 }
 

@@ -1,6 +1,7 @@
 // Page 1 of an indexed search reads only its rows and the match count; the ids of every
 // match are read later, in slices, for the search-results playlist.
 #include "DbTestSupport.h"
+#include "support/Settle.h"
 #include "app/ModMain.h"
 #include "db/BetterSQLiteDatabase.h"
 #include "db/DoResultPL.h"
@@ -25,11 +26,10 @@ class SearchMatchIdsTest : public CatalogueTest {
     CatalogueTest::SetUp();
     ASSERT_TRUE(modMain.idb->hasSearchIndex());
   }
-  static void searchPageOne(const QString& term, const QString& extra = {}) {
-    RequestContext ctx;
-    ctx.requestText = "GET /search.qv?search=" + term + "&type=name&startp=1" + extra + " HTTP/1.1\r\n\r\n";
-    modMain.queryresult.clear();
-    routeSearch(ctx);
+  static RequestContext searchPageOne(const QString& term, const QString& extra = {}) {
+    RequestContext ctx = requestFor("/search.qv?search=" + term + "&type=name&startp=1" + extra);
+    qvtest::settle(routeSearch(ctx));
+    return ctx;
   }
   static QStringList readInSlices(const TrackIds& ids, qsizetype slice) {
     const std::unique_ptr<TrackIdCursor> cursor = ids.cursor();
@@ -44,41 +44,38 @@ class SearchMatchIdsTest : public CatalogueTest {
 };
 
 TEST_F(SearchMatchIdsTest, PageOneCountsEveryMatchAndReadsTheirIdsLater) {
-  searchPageOne("love");
-  EXPECT_EQ(modMain.TrackCount, 37);
-  EXPECT_EQ(modMain.TrackArray.size(), 37);
-  EXPECT_TRUE(modMain.blDoPlayList);
-  EXPECT_EQ(QStringList(modMain.TrackArray), loveIds());
+  const RequestContext ctx = searchPageOne("love");
+  EXPECT_EQ(ctx.TrackCount, 37);
+  EXPECT_EQ(ctx.TrackArray.size(), 37);
+  EXPECT_TRUE(ctx.blDoPlayList);
+  EXPECT_EQ(QStringList(ctx.TrackArray), loveIds());
 }
 
 TEST_F(SearchMatchIdsTest, APageThatHoldsEveryMatchKeepsItsIds) {
-  searchPageOne("beyonce");
-  EXPECT_EQ(modMain.TrackCount, 0) << "\"beyonce\" is an artist, not a name";
-  searchPageOne("love+3");  // "Love 30" to "Love 37": fewer than a page
-  EXPECT_EQ(modMain.TrackCount, 8);
-  EXPECT_EQ(QStringList(modMain.TrackArray), loveIds(130, 137));
+  EXPECT_EQ(searchPageOne("beyonce").TrackCount, 0) << "\"beyonce\" is an artist, not a name";
+  const RequestContext ctx = searchPageOne("love+3");  // "Love 30" to "Love 37": fewer than a page
+  EXPECT_EQ(ctx.TrackCount, 8);
+  EXPECT_EQ(QStringList(ctx.TrackArray), loveIds(130, 137));
 }
 
 class SliceTest : public SearchMatchIdsTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SliceTest, SlicesOfAnySizeGiveEveryIdOnceInResultOrder) {
-  searchPageOne("love");
-  EXPECT_EQ(readInSlices(modMain.TrackArray, GetParam()), loveIds());
+  EXPECT_EQ(readInSlices(searchPageOne("love").TrackArray, GetParam()), loveIds());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SliceTest, ::testing::Values(1, 10, 36, 37, 1000));
 
 TEST_F(SearchMatchIdsTest, ShortTermsAreReadInSlicesToo) {
-  searchPageOne("e");  // under three characters: read without the trigram index
-  ASSERT_GT(modMain.TrackCount, 37);
-  const QStringList all = modMain.TrackArray;
-  EXPECT_EQ(all.size(), modMain.TrackCount);
-  EXPECT_EQ(readInSlices(modMain.TrackArray, 7), all);
+  const RequestContext ctx = searchPageOne("e");  // under three characters: read without the trigram index
+  ASSERT_GT(ctx.TrackCount, 37);
+  const QStringList all = ctx.TrackArray;
+  EXPECT_EQ(all.size(), ctx.TrackCount);
+  EXPECT_EQ(readInSlices(ctx.TrackArray, 7), all);
 }
 
 TEST_F(SearchMatchIdsTest, NoIdsAreReadOnceTheIndexHasBeenRebuilt) {
-  searchPageOne("love");
-  const std::unique_ptr<TrackIdCursor> cursor = modMain.TrackArray.cursor();
+  const std::unique_ptr<TrackIdCursor> cursor = searchPageOne("love").TrackArray.cursor();
   EXPECT_EQ(cursor->next(10), loveIds(101, 110));
   sqlite::Connection other(db::databasePath(), false);
   ASSERT_FALSE(db::buildSearchIndex(other).has_value());
@@ -87,12 +84,13 @@ TEST_F(SearchMatchIdsTest, NoIdsAreReadOnceTheIndexHasBeenRebuilt) {
 
 TEST_F(SearchMatchIdsTest, TheBuilderKeepsItsSearchWhileANewerOneRuns) {
   script("qvresults", "case \"$1\" in createplaylist) printf 9000;; addtoplaylist) sleep 0.02;; esac\n");
-  searchPageOne("love");
-  startResultPlaylist();
+  const RequestContext love = searchPageOne("love");
+  startResultPlaylist({love.TrackArray, love.TrackCount});
   ASSERT_TRUE(qvtest::waitUntil([this] { return scriptCalls().filter("addtoplaylist").size() >= 3; }, 30000));
   // Back to page 1 of another search: it builds nothing, and the running builder goes on.
-  searchPageOne("e", "&done=true");
-  ASSERT_GT(modMain.TrackCount, 37);
+  const RequestContext back = searchPageOne("e", "&done=true");
+  ASSERT_GT(back.TrackCount, 37);
+  EXPECT_FALSE(back.blDoPlayList);
   ASSERT_TRUE(qvtest::waitUntil(builderDone, 30000));
 
   QStringList adds;

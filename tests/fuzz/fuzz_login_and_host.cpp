@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/HttpMessage.h"
 #include "app/ModMain.h"
 #include "app/TextCodec.h"
 #include "server/HostCheck.h"
@@ -22,20 +23,20 @@ QString formEncoded(const QString& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-  const QString requestText = text::fromRequestEncoding(bytes);
+  const http::Request request = http::parse(bytes, QStringLiteral("127.0.0.1"));
 
-  const QString posted = postedPassword(requestText);
+  const QString posted = postedPassword(request.body);
   if (posted.size() > 255 || posted != posted.trimmed()) std::abort();
   // What a person can type: whole characters (a cut must not split a surrogate pair).
   QString typed = QString::fromUtf8(bytes).trimmed().left(200);
   if (!typed.isEmpty() && typed.back().isHighSurrogate()) typed.chop(1);
-  if (postedPassword("POST /login HTTP/1.1\r\n\r\npassword=" + formEncoded(typed)) != typed.trimmed())
+  if (postedPassword(("password=" + formEncoded(typed)).toLatin1()) != typed.trimmed())
     std::abort();
 
   modMain.AllowedHosts = QStringLiteral("music.example, remote");
   for (bool picture : {false, true}) {
-    if (const auto refusal = hostcheck::judge(requestText, picture)) {
-      if (!requestText.contains(refusal->header, Qt::CaseInsensitive)) std::abort();
+    if (const auto refusal = hostcheck::judge(request, picture)) {
+      if (request.headerValues(refusal->header.toLower()).isEmpty()) std::abort();
       refusal->logLine();
       refusal->page();
     }

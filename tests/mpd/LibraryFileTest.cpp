@@ -1,9 +1,15 @@
 // The export of MPD's database, imported into the track database as any library file.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 
 #include "MpdFixture.h"
 #include "app/ModMain.h"
+#include "db/AlbumRows.h"
 #include "db/DbTestSupport.h"
+#include "db/Queries.h"
 #include "support/TestSupport.h"
 
 namespace mpdtest {
@@ -59,6 +65,61 @@ TEST_F(LibraryFileTest, TheExportHoldsEverySongAndPlaylistAndImportsWithExactCou
   EXPECT_EQ(dbtest::rows("select TrackID from PlayListTracks where PlayListID = '" + playlistId("Mix ’n’ Match") +
                          "' order by rowid"),
             (QStringList{trackId(kCoverFileUri), trackId("Mixed/morning.mp3"), trackId(kCoverFileUri)}));
+}
+
+// The order MPD keeps reaches the database: an album's by its disc and track tags, a
+// stored playlist's as MPD plays it.
+TEST_F(LibraryFileTest, AlbumsAndStoredPlaylistsKeepTheirOrder) {
+  const QString nocturne = "Ensemble Ébène/Été indien/02 Nocturne.flac";
+  mpd->command({"playlistadd", "Evening", nocturne});
+  mpd->command({"playlistadd", "Evening", kCoverFileUri});
+  mpd->command({"playlistadd", "Evening", kEmbeddedPictureUri});
+  mpd->command({"playlistadd", "Evening", nocturne});
+  modMain.itunesfile = itunes("libraryfile");
+  db_.runImport();
+  ASSERT_TRUE(modMain.loadcomplete);
+
+  const auto album = db::albumNamed("Été indien", "Ensemble Ébène");
+  ASSERT_TRUE(album.has_value());
+  EXPECT_EQ(album->trackCount, 2);
+  QStringList albumTracks;
+  for (const db::TrackRow& row : db::albumTrackRows(album->id)) albumTracks << row.title;
+  EXPECT_EQ(albumTracks, (QStringList{"Prélude à l’été", "Nocturne & Fugue"})) << "track 1, then 2: not by name";
+
+  QStringList played;
+  for (const db::TrackRow& row :
+       db::playlistTrackRows(playlistId("Evening"), 10, 0, db::PlaylistOrder::Playlist).rows)
+    played << row.id;
+  QStringList stored;
+  for (const QString& uri : mpd->storedPlaylist("Evening")) stored << trackId(uri);
+  EXPECT_EQ(played, stored);
+  EXPECT_EQ(stored.size(), 4);
+}
+
+// What Quaverly chains when the library follows the player: "changes" tells of an update
+// and a new stored playlist, and the next export, imported, holds both.
+TEST_F(LibraryFileTest, ChangesTellOfWhatTheNextImportBrings) {
+  modMain.itunesfile = itunes("libraryfile");
+  db_.runImport();
+  const QStringList mark = run("itunes", {"changes", "x"}).split('\t');
+  ASSERT_EQ(mark.size(), 4);
+  EXPECT_TRUE(db::searchTrackRows(db::SearchField::Album, "Harbour", 10, 0).rows.isEmpty());
+
+  const QString why = copyRetagged(mpd->musicFolder(), kSummer, "Harbour/01.flac", {"TITLE=Quay", "ALBUM=Harbour"});
+  ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+  QThread::sleep(1);  // MPD's update time counts whole seconds
+  ASSERT_TRUE(mpd->updateDatabase(int(generatedSongs().size()) + 1)) << mpd->error().toStdString();
+  mpd->command({"playlistadd", "Harbour Nights", "Harbour/01.flac"});
+  EXPECT_EQ(run("itunes", {"changes", mark[1]}).split('\t').mid(2), (QStringList{"true", "true"}));
+
+  modMain.itunesfile = itunes("libraryfile");
+  db_.runImport();
+  const auto found = db::searchTrackRows(db::SearchField::Album, "Harbour", 10, 0).rows;
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_EQ(found[0].title, "Quay");
+  QStringList playlists;
+  for (const db::PlaylistRow& row : DBQueryListPlayLists()) playlists << row.name;
+  EXPECT_TRUE(playlists.contains("Harbour Nights")) << playlists.join('|').toStdString();
 }
 
 TEST_F(LibraryFileTest, ExportIdsAreThePlayersIds) {

@@ -27,7 +27,7 @@ void MpdSandbox::startMpd(quint16 port) {
 QProcessEnvironment MpdSandbox::playerEnvironment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("MPD_HOST", "127.0.0.1");
-  env.insert("MPD_PORT", QString::number(mpd->port()));
+  env.insert("MPD_PORT", QString::number(playerPort ? playerPort : mpd->port()));
   const QString given = playerPassword.isNull() ? password : playerPassword;
   if (given.isEmpty()) env.remove("MPD_PASSWORD");
   else env.insert("MPD_PASSWORD", given);

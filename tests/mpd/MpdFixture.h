@@ -54,6 +54,7 @@ class MpdSandbox {
   QString password;        // set before startMpd to start MPD with a password
   QString playerPassword;  // what the player is given; MPD's own password when null
   QString dataFolder, tempFolder;  // the player's folders; private ones when empty
+  quint16 playerPort = 0;          // the port the player is sent to; MPD's own when 0
 };
 
 class MpdFixture : public ::testing::Test, public MpdSandbox {

@@ -34,11 +34,12 @@ class Probe {
   mpd_connection* c_;
 };
 
-// The URIs of the songs MPD sends in answer to the command just sent.
-QStringList receiveUris(mpd_connection* c) {
+// The URIs of the songs MPD sends in answer to the command just sent, and their lengths.
+QStringList receiveUris(mpd_connection* c, QList<unsigned>* durationsMs = nullptr) {
   QStringList uris;
   while (mpd_song* song = mpd_recv_song(c)) {
     uris << QString::fromUtf8(mpd_song_get_uri(song));
+    if (durationsMs) *durationsMs << mpd_song_get_duration_ms(song);
     mpd_song_free(song);
   }
   mpd_response_finish(c);
@@ -162,6 +163,8 @@ MpdState MpdServer::state() const {
     out.single = mpd_status_get_single_state(s) == MPD_SINGLE_ON;
     out.elapsedMs = mpd_status_get_elapsed_ms(s);
     out.decoded = mpd_status_get_audio_format(s) != nullptr;
+    out.songPos = mpd_status_get_song_pos(s);
+    out.queueVersion = mpd_status_get_queue_version(s);
     mpd_status_free(s);
   }
   if (mpd_song* song = mpd_run_current_song(p.get())) {
@@ -169,7 +172,7 @@ MpdState MpdServer::state() const {
     mpd_song_free(song);
   }
   mpd_send_list_queue_meta(p.get());
-  out.queue = receiveUris(p.get());
+  out.queue = receiveUris(p.get(), &out.queueDurationsMs);
   return out;
 }
 

@@ -17,7 +17,10 @@ struct MpdState {
   unsigned elapsedMs = 0;
   bool decoded = false;  // the decoder has the current song open: its audio format is known
   QString songUri;       // the current song, empty when none
+  int songPos = -1;      // its place in the queue, -1 when none
+  unsigned queueVersion = 0;
   QStringList queue;     // URIs in queue order
+  QList<unsigned> queueDurationsMs;
 };
 
 class MpdServer {

@@ -14,9 +14,9 @@ namespace {
 // Folders sort before files at each level, and names by their bytes, as in MPD.
 const std::vector<GeneratedSong> kSongs = {
     {"Ensemble Ébène/Été indien/01 Prélude.flac", "Ensemble Ébène", "Prélude à l’été", "Été indien", "Classique",
-     "1998-05-01", 61},
+     "1998-05-01", 61, "1/2", "1"},
     {"Ensemble Ébène/Été indien/02 Nocturne.flac", "Ensemble Ébène", "Nocturne & Fugue", "Été indien", "Classique",
-     "1998", 75},
+     "1998", 75, "2/2", "1"},
     {"Mixed/evensong.opus", "Opus Choir", "Evensong", "Broadcasts", "Choral", "", 90},
     {"Mixed/morning.mp3", "Radio Sun", "Morning Show", "Broadcasts", "Talk", "2011", 64},
     {"Mixed/untagged.ogg", "", "", "", "", "", 70},
@@ -55,7 +55,8 @@ QString makeSong(const QString& root, const GeneratedSong& s) {
   if (ext == "flac") {
     QStringList args{"-s", "-f", "-o", path};
     for (const auto& [key, value] : {std::pair{"ARTIST", s.artist}, {"TITLE", s.title}, {"ALBUM", s.album},
-                                     {"GENRE", s.genre}, {"DATE", s.date}})
+                                     {"GENRE", s.genre}, {"DATE", s.date}, {"TRACKNUMBER", s.track},
+                                     {"DISCNUMBER", s.disc}})
       if (!value.isEmpty()) args << "-T" << QString(key) + "=" + value;
     error = run("flac", args << wav);
     if (error.isEmpty() && s.uri == kEmbeddedPictureUri)
@@ -117,5 +118,15 @@ bool copyMusicTo(const QString& folder, QString* why) {
 
 QByteArray embeddedJpeg() { return qvtest::readFile(pictureFolder() + "/embedded.jpg"); }
 QByteArray coverPng() { return qvtest::readFile(pictureFolder() + "/cover.png"); }
+
+QString copyRetagged(const QString& musicFolder, const QString& from, const QString& to, const QStringList& tags) {
+  const QString path = musicFolder + "/" + to;
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  if (!QFile::copy(musicFolder + "/" + from, path)) return "cannot copy " + from + " to " + to;
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  QStringList args{"--remove-all-tags"};
+  for (const QString& tag : tags) args << "--set-tag=" + tag;
+  return run("metaflac", args << path);
+}
 
 }  // namespace mpdtest

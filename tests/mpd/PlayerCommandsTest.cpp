@@ -9,13 +9,6 @@
 namespace mpdtest {
 namespace {
 
-const QString kPrelude = kEmbeddedPictureUri;
-const QString kNocturne = "Ensemble Ébène/Été indien/02 Nocturne.flac";
-const QString kEvensong = "Mixed/evensong.opus";
-const QString kMorning = "Mixed/morning.mp3";
-const QString kUntagged = "Mixed/untagged.ogg";
-const QString kSummer = kCoverFileUri;
-
 class PlayerCommandsTest : public MpdFixture {
  protected:
   // The now-playing reply for the paused song, its time taken from MPD.

@@ -1,5 +1,7 @@
 // Ids that outlive MPD's own, and failures as the user reads them.
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QFile>
 #include <map>
 
@@ -43,16 +45,31 @@ TEST_F(StableIdsTest, IdsOutliveAnMpdRestartAndADatabaseUpdate) {
   EXPECT_EQ(newId.toInt(), highest + 1);
 }
 
-TEST_F(MpdFixture, StoppedMpdIsNamedInTheReplyAndTheNextCallReconnects) {
+TEST_F(MpdFixture, StoppedMpdIsUnreachableAndTheNextCallReconnects) {
   itunes("playpause");
   mpd->stop();
-  const QString refused = "MPD at 127.0.0.1:" + QString::number(mpd->port()) + ": Connection refused";
+  const QString refused = "unreachable\tMPD at 127.0.0.1:" + QString::number(mpd->port()) + "\tConnection refused";
   EXPECT_EQ(itunes("show"), refused);
   EXPECT_EQ(run("plcontrol", {"shuffle", "true"}), refused);
   EXPECT_EQ(run("qvresults", {"createplaylist", "x"}), refused);
   ASSERT_TRUE(mpd->start()) << mpd->error().toStdString();
   EXPECT_EQ(run("plcontrol", {"shuffle", "true"}), "Shuffle on");
   EXPECT_TRUE(mpd->state().random);
+}
+
+// A port held by a socket that takes connections and never greets: each call answers
+// within the player's own limit, well inside Quaverly's 10 seconds.
+TEST_F(MpdFixture, APortThatNeverGreetsIsATimeoutWithinTheLimit) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  playerPort = silent.serverPort();
+  const QString timeout = "unreachable\tMPD at 127.0.0.1:" + QString::number(playerPort) + "\tTimeout";
+  for (const QStringList& call : {QStringList{"show", "x", "x", "itunes"}, QStringList{"queue", "0", "10"}}) {
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(run("itunes", call), timeout) << call.join(' ').toStdString();
+    EXPECT_LT(clock.elapsed(), 7000) << call.join(' ').toStdString();
+  }
 }
 
 class PasswordTest : public MpdFixture {

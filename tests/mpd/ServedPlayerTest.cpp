@@ -1,7 +1,9 @@
 // The MPD player started once as serve: calls in frames over one kept connection to
 // MPD, which it makes again when MPD went away.
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
 #include <QThread>
 #include <cstdlib>
 
@@ -103,7 +105,7 @@ TEST_F(ServedPlayerTest, AKeptConnectionIsMadeAgainAfterMpdRestarts) {
   call({"itunes", "playpause", "x", "x", "itunes"});
   mpd->stop();
   EXPECT_EQ(call({"itunes", "show", "x", "x", "itunes"}),
-            "MPD at 127.0.0.1:" + QString::number(mpd->port()) + ": Connection refused");
+            "unreachable\tMPD at 127.0.0.1:" + QString::number(mpd->port()) + "\tConnection refused");
   ASSERT_TRUE(mpd->start()) << mpd->error().toStdString();
   EXPECT_EQ(call({"plcontrol", "shuffle", "true"}), "Shuffle on");
   EXPECT_TRUE(mpd->state().random);
@@ -111,6 +113,25 @@ TEST_F(ServedPlayerTest, AKeptConnectionIsMadeAgainAfterMpdRestarts) {
   ASSERT_TRUE(mpd->start()) << mpd->error().toStdString();
   EXPECT_EQ(call({"plcontrol", "shuffle", "false"}), "Shuffle off") << "the first call after a restart reconnects";
   EXPECT_FALSE(mpd->state().random);
+}
+
+// Served, the kept connection and the one watching MPD's changes share the call's time.
+TEST_F(ServedPlayerTest, APortThatNeverGreetsIsATimeoutWithinTheLimit) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  playerPort = silent.serverPort();
+  serve_.kill();
+  serve_.waitForFinished();
+  serve_.setProcessEnvironment(playerEnvironment());
+  serve_.start(QStringLiteral(QV_BUILD_DIR "/players/mpd/serve"), {});
+  ASSERT_TRUE(serve_.waitForStarted(5000));
+  const QString timeout = "unreachable\tMPD at 127.0.0.1:" + QString::number(playerPort) + "\tTimeout";
+  for (int i = 0; i < 2; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(call({"itunes", "show", "x", "x", "itunes"}), timeout);
+    EXPECT_LT(clock.elapsed(), 7000);
+  }
 }
 
 TEST_F(ServedPlayerTest, ChangesBehindItsBackShowAfterMpdRestarts) {

@@ -17,15 +17,11 @@
 #include "server/ExpectedText.h"
 #include "server/WebRemoteFixture.h"
 #include "support/LogLines.h"
+#include "player/PlayerChannel.h"
 #include "support/TestSupport.h"
 
 namespace mpdtest {
 namespace {
-
-const QString kPrelude = kEmbeddedPictureUri;
-const QString kNocturne = "Ensemble Ébène/Été indien/02 Nocturne.flac";
-const QString kMorning = "Mixed/morning.mp3";
-const QString kSummer = kCoverFileUri;
 
 // Quaverly's scripts inherit its environment, read once; so every test's MPD listens on
 // the same port, chosen when the first test starts.
@@ -213,8 +209,12 @@ TEST_F(WebRemoteMpdTest, AStoppedMpdIsNamedOnThePageAndFailsThePoll) {
   expectMessage(get("/show"), "MPD at 127.0.0.1:" + QString::number(mpd->port()) + ": Connection refused");
   EXPECT_EQ(get("/poll"), html(QString("BAD POLL")));
   ASSERT_TRUE(mpd->start()) << mpd->error().toStdString();
+  // Asked again in the background: once it answers, calls reach MPD again.
+  ASSERT_TRUE(qvtest::waitUntil([] { return PlayerChannel::instance().answering(); }, 10000));
   get("/playpause");
   EXPECT_EQ(mpd->state().state, "play") << "the next call reaches MPD again";
+  EXPECT_TRUE(qvtest::logMessages().contains("MPD at 127.0.0.1:" + QString::number(mpd->port()) +
+                                             " is not answering: Connection refused"));
 }
 
 }  // namespace
@@ -247,6 +247,27 @@ class WebRemoteMpdDatabaseTest : public WebRemoteMpdTest {
     return "<a href=\"/playsong.qv?plid=" + playlistId("Library") + "&tid=" + trackId(uri) + "\">" + shown + "</a><br>";
   }
 };
+
+// The library follows MPD: an update that brings a new album and a new stored playlist
+// shows in searches and in the playlist list without a restart.
+TEST_F(WebRemoteMpdDatabaseTest, AnUpdateOfMpdShowsWithoutARestart) {
+  core->libraryWatch.setIntervals(200, 1000);
+  core->libraryWatch.start();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return core->libraryWatch.watching(); }));
+  const QString why = copyRetagged(mpd->musicFolder(), kSummer, "Harbour/01.flac", {"TITLE=Quay", "ALBUM=Harbour"});
+  ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+  // MPD's update time counts whole seconds: the update must fall in a later one.
+  const qint64 second = QDateTime::currentSecsSinceEpoch();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return QDateTime::currentSecsSinceEpoch() > second; }));
+  ASSERT_TRUE(mpd->updateDatabase(int(generatedSongs().size()) + 1)) << mpd->error().toStdString();
+  mpd->command({"playlistadd", "Harbour Nights", "Harbour/01.flac"});
+  ASSERT_TRUE(qvtest::waitUntil(
+      [] { return qvtest::logMessages().contains("The player's library changed: importing it again"); }, 70000))
+      << qvtest::logMessages().join('\n').toStdString();
+  ASSERT_TRUE(qvtest::waitUntil([] { return !db::importRunning() && modMain.loadcomplete; }, 60000));
+  EXPECT_TRUE(get("/search.qv?search=Harbour&type=album&startp=1").contains("Quay"));
+  EXPECT_TRUE(get("/listpl").contains("Harbour Nights"));
+}
 
 TEST_F(WebRemoteMpdDatabaseTest, SearchListsTheDatabaseAndItsResultsPlayInMpd) {
   const QByteArray response = get("/search.qv?search=%C3%A9t%C3%A9&type=album&startp=1");

@@ -9,6 +9,8 @@
 //     status=WORD       Playing, Paused or Stopped (Playing)
 //     playlists         offer the Playlists interface (two playlists, the first active)
 //     tracklist         offer the TrackList interface
+//     editable          let its TrackList be changed (CanEditTracks, AddTrack, RemoveTrack)
+//     noseek            CanSeek false, SetPosition refused
 //     genrelist         xesam:genre and xesam:artist as lists of texts, not texts
 //     bare              Metadata with only mpris:trackid
 //     noshuffle         refuse Shuffle
@@ -47,6 +49,10 @@ namespace {
 struct Playlist {
   QDBusObjectPath path;
   QString name, icon;
+};
+
+struct FakeTrack {
+  QString path, title, url;
 };
 
 struct MaybePlaylist {
@@ -100,6 +106,10 @@ class FakePlayer : public QDBusVirtualObject {
     status_ = option("status", "Playing");
     playlists_ = {{QDBusObjectPath("/fake/playlist/road"), "Road & Rain", ""},
                   {QDBusObjectPath("/fake/playlist/quiet"), "Quiet \"Hours\"", ""}};
+    const QStringList titles{"Mar Aberto", "Love <3", "Última"};
+    for (int i = 0; i < titles.size(); ++i)
+      tracks_ << FakeTrack{"/fake/track/" + QString::number(i + 1), titles[i],
+                           "file:///music/track" + QString::number(i + 1) + ".flac"};
   }
 
   QString introspect(const QString&) const override {
@@ -132,13 +142,18 @@ class FakePlayer : public QDBusVirtualObject {
     if (file.open(QIODevice::Append)) file.write(line.toUtf8() + "\n");
   }
 
-  QString trackPath(int i) const { return "/fake/track/" + QString::number(i + 1); }
+  int indexOf(const QString& path) const {
+    for (int i = 0; i < tracks_.size(); ++i)
+      if (tracks_[i].path == path) return i;
+    return -1;
+  }
 
   QVariantMap metadata(int i) const {
-    QVariantMap m{{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(trackPath(i)))}};
+    const FakeTrack track = tracks_.value(i);
+    QVariantMap m{{"mpris:trackid", QVariant::fromValue(QDBusObjectPath(track.path))}};
     if (has("bare")) return m;
-    const QString title = QStringList{"Mar Aberto", "Love <3", "Última"}.value(i);
-    m.insert("xesam:title", title);
+    m.insert("xesam:title", track.title);
+    m.insert("xesam:url", track.url);
     m.insert("xesam:album", "Costa");
     m.insert("mpris:length", qlonglong(222'000'000));
     m.insert("xesam:contentCreated", "2009-05-01T00:00:00Z");
@@ -170,9 +185,11 @@ class FakePlayer : public QDBusVirtualObject {
       return QVariant::fromValue(MaybePlaylist{true, playlists_.at(active_)});
     if (iface == kTrackList && has("tracklist") && name == "Tracks") {
       QList<QDBusObjectPath> paths;
-      for (int i = 0; i < 3; ++i) paths << QDBusObjectPath(trackPath(i));
+      for (const FakeTrack& t : tracks_) paths << QDBusObjectPath(t.path);
       return QVariant::fromValue(paths);
     }
+    if (iface == kTrackList && has("tracklist") && name == "CanEditTracks") return has("editable");
+    if (iface == kPlayer && name == "CanSeek") return !has("noseek");
     return std::nullopt;
   }
 
@@ -219,7 +236,7 @@ class FakePlayer : public QDBusVirtualObject {
     if (m.interface() == kPlayer && QStringList{"PlayPause", "Play", "Pause", "Next", "Previous"}.contains(member)) {
       if (member == "PlayPause") status_ = status_ == "Playing" ? "Paused" : "Playing";
       if (member == "Play") status_ = "Playing";
-      if (member == "Next") current_ = std::min(current_ + 1, 2);
+      if (member == "Next") current_ = std::min(current_ + 1, int(tracks_.size()) - 1);
       if (member == "Previous") current_ = std::max(current_ - 1, 0);
       log(member);
       announce(bus, kPlayer, {member == "Next" || member == "Previous" ? "Metadata" : "PlaybackStatus"});
@@ -240,14 +257,40 @@ class FakePlayer : public QDBusVirtualObject {
     if (m.interface() == kTrackList && has("tracklist") && member == "GetTracksMetadata") {
       QList<QVariantMap> tracks;
       for (const QDBusObjectPath& p : qdbus_cast<QList<QDBusObjectPath>>(first))
-        tracks << metadata(p.path().section('/', -1).toInt() - 1);
+        if (indexOf(p.path()) >= 0) tracks << metadata(indexOf(p.path()));
       return bus.send(m.createReply(QVariant::fromValue(tracks)));
     }
     if (m.interface() == kTrackList && has("tracklist") && member == "GoTo") {
       const QString path = first.value<QDBusObjectPath>().path();
-      current_ = path.section('/', -1).toInt() - 1;
+      if (indexOf(path) >= 0) current_ = indexOf(path);
       log("GoTo " + path);
       announce(bus, kPlayer, {"Metadata"});
+      return bus.send(m.createReply());
+    }
+    if (m.interface() == kTrackList && has("editable") && member == "AddTrack") {
+      const QString after = m.arguments().value(1).value<QDBusObjectPath>().path();
+      const bool play = m.arguments().value(2).toBool();
+      const QString uri = first.toString();
+      const int at = indexOf(after) + 1;  // NoTrack: at the start
+      tracks_.insert(at, FakeTrack{"/fake/track/" + QString::number(++added_ + 100), uri.section('/', -1), uri});
+      if (at <= current_) ++current_;
+      if (play) current_ = at;
+      log("AddTrack " + uri + " " + after + (play ? " play" : ""));
+      return bus.send(m.createReply());
+    }
+    if (m.interface() == kTrackList && has("editable") && member == "RemoveTrack") {
+      const QString path = first.value<QDBusObjectPath>().path();
+      const int at = indexOf(path);
+      if (at >= 0) tracks_.removeAt(at);
+      if (at >= 0 && at < current_) --current_;
+      current_ = std::min(current_, int(tracks_.size()) - 1);
+      log("RemoveTrack " + path);
+      return bus.send(m.createReply());
+    }
+    if (m.interface() == kPlayer && member == "SetPosition" && !has("noseek")) {
+      const QString path = first.value<QDBusObjectPath>().path();
+      if (path == tracks_.value(current_).path) position_ = m.arguments().value(1).toLongLong();
+      log("SetPosition " + path + " " + QString::number(m.arguments().value(1).toLongLong()));
       return bus.send(m.createReply());
     }
     if (m.interface() == kControl) return control(m, bus);
@@ -299,7 +342,9 @@ class FakePlayer : public QDBusVirtualObject {
   qlonglong position_ = 67'000'000;
   int current_ = 0;
   int active_ = 0;
+  int added_ = 0;
   QList<Playlist> playlists_;
+  QList<FakeTrack> tracks_;
 };
 
 }  // namespace

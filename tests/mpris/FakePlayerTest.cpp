@@ -192,15 +192,15 @@ TEST_F(FakePlayerTest, APlayerThatNeverAnswersCostsOneTimeOut) {
   startFake("hung", {"hang"});
   QElapsedTimer clock;
   clock.start();
-  EXPECT_EQ(itunes("show"), "The desktop player hung did not answer in time.");
+  EXPECT_EQ(itunes("show"), "unreachable\tThe desktop player hung\tdid not answer in time");
   startFake("other", {"identity=Other"});
   EXPECT_EQ(itunes("show"), "Ana Lua%@Mar Aberto%@Costa%@Fado%@2009%@1:07 / 3:42%@Other%@%@%@");
   EXPECT_LT(clock.elapsed(), 9000) << "two calls, each well inside Quaverly's 10 seconds";
 }
 
-TEST_F(FakePlayerTest, APlayerThatLeavesMidCallGivesAMessage) {
+TEST_F(FakePlayerTest, APlayerThatLeavesMidCallIsUnreachableForThatCall) {
   startFake("leaving", {"leave", "identity=Leaving"});
-  EXPECT_EQ(itunes("show"), "The desktop player leaving did not answer in time.");
+  EXPECT_EQ(itunes("show"), "unreachable\tThe desktop player leaving\tdid not answer in time");
   ASSERT_TRUE(waitForName("org.mpris.MediaPlayer2.leaving", false));
   EXPECT_EQ(itunes("show"), kNotPlaying);
 }

@@ -68,6 +68,23 @@ TEST_F(MpvPlayerTest, VolumeMuteAndRepeat) {
 TEST_F(MpvPlayerTest, WhatMpvLacksIsAMessage) {
   EXPECT_EQ(itunes("listpl"), "mpv does not offer playlists.");
   EXPECT_EQ(itunes("showplaylist", "0"), "There is no playlist with the id 0.%@");
+  EXPECT_EQ(run("itunes", {"queue", "0", "10"}), "message\tmpv does not offer its play queue.");
+  EXPECT_EQ(run("itunes", {"capabilities"}), "capabilities\tart\tseek\tchanges");
+}
+
+TEST_F(MpvPlayerTest, SeekMovesThePausedSong) {
+  EXPECT_EQ(run("itunes", {"seek", "12.5"}), "ok");
+  EXPECT_TRUE(qvtest::waitUntil([&] { return itunes("show").split("%@").value(5) == "0:12 / 0:30"; }))
+      << itunes("show").toStdString();
+}
+
+TEST_F(MpvPlayerTest, ArtOfThePlayingSongIsTheCoverBesideIt) {
+  const QString id = itunes("currentsongid");
+  ASSERT_FALSE(id.isEmpty());
+  const QStringList reply = run("itunes", {"art", id}).split('\t');
+  ASSERT_EQ(reply.size(), 2);
+  EXPECT_EQ(reply[0], "art");
+  EXPECT_EQ(qvtest::readFile(reply[1]), MpvProcess::cover());
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 //   exit            exits with code 3 without a reply
 //   garbage         writes a frame whose length is not a number
 //   twice           writes two replies at once
-// It records every call's fields, joined by "|", in $QUAVERLY_DATA/serve-calls.log.
+// It records every call's fields, joined by "|", in $QUAVERLY_DATA/serve-calls.log, and
+// while $QUAVERLY_DATA/serve-exits exists it exits with code 3 at every call.
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +29,7 @@ int main() {
         std::fclose(f);
       }
     }
+    if (data && ::access((std::string(data) + "/serve-exits").c_str(), F_OK) == 0) std::_Exit(3);
     const std::string word = fields.size() > 1 ? fields[1] : "";
     if (word == "echo") return fields.size() > 2 ? fields[2] : std::string();
     if (word == "pid") return std::to_string(getpid());

@@ -103,9 +103,8 @@ TEST(CoopThreadTest, RequestsAreAnsweredWhileALongJobRuns) {
   modMain.ipaddress = "127.0.0.1";
   modMain.listenport = qvtest::freePort();
   WebServer server;
-  server.TCPSocket1.setHandler([&](const QByteArray&) {
-    server.TCPSocket1.Write("HTTP/1.1 200 OK\r\nContent-Length:2\r\n\r\nok");
-    return true;
+  server.TCPSocket1.setHandler([&](const ListeningSocket::Exchange& exchange) {
+    exchange.respond("HTTP/1.1 200 OK\r\nContent-Length:2\r\n\r\nok");
   });
   server.bbStart_Action();
 

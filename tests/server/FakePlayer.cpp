@@ -6,12 +6,14 @@
 
 namespace {
 
-// Records "name|args..." and prints replies/<name>.<command> when it exists.
+// Records "name|args..." and prints replies/<name>.<command> when it exists, once
+// held/<name>.<command> is gone.
 const char kScript[] =
     "#!/bin/sh\n"
     "here=\"$(dirname \"$0\")/../..\"\n"
     "name=\"$(basename \"$0\")\"\n"
     "(IFS='|'; printf '%s|%s\\n' \"$name\" \"$*\") >> \"$here/calls.txt\"\n"
+    "while [ -f \"$here/held/$name.$1\" ]; do sleep 0.01; done\n"
     "reply=\"$here/replies/$name.$1\"\n"
     "if [ -f \"$reply\" ]; then cat \"$reply\"; fi\n";
 
@@ -26,6 +28,7 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 FakePlayer::FakePlayer(const QString& folder, const QString& imagesFolder) : folder_(folder) {
   QDir().mkpath(folder + "/players/builtin");
   QDir().mkpath(folder + "/replies");
+  QDir().mkpath(folder + "/held");
   QDir().mkpath(folder + "/images");
   for (const char* name : {"itunes", "qvresults", "plcontrol"}) {
     const QString path = folder + "/players/builtin/" + name;
@@ -39,6 +42,14 @@ FakePlayer::FakePlayer(const QString& folder, const QString& imagesFolder) : fol
 
 void FakePlayer::setReply(const QString& script, const QString& command, const QByteArray& reply) {
   writeBytes(folder_ + "/replies/" + script + "." + command, reply);
+}
+
+void FakePlayer::hold(const QString& script, const QString& command) {
+  writeBytes(folder_ + "/held/" + script + "." + command, {});
+}
+
+void FakePlayer::release(const QString& script, const QString& command) {
+  QFile::remove(folder_ + "/held/" + script + "." + command);
 }
 
 QStringList FakePlayer::calls() const {

@@ -14,6 +14,9 @@ class FakePlayer {
 
   // What script answers to command (its first argument) from now on.
   void setReply(const QString& script, const QString& command, const QByteArray& reply);
+  // Calls of script with command wait, once recorded, until they are released.
+  void hold(const QString& script, const QString& command);
+  void release(const QString& script, const QString& command);
   // Each call so far as "script|arg1|arg2|...", oldest first.
   QStringList calls() const;
   void clearCalls();

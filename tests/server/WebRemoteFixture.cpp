@@ -10,6 +10,7 @@
 #include "pages/FancyFrame.h"
 #include "pages/PageWrappers.h"
 #include "pages/Pictures.h"
+#include "player/Scripts.h"
 #include "pages/PrefsForm.h"
 #include "support/LogLines.h"
 #include "support/TestSupport.h"
@@ -27,6 +28,7 @@ void WebRemoteFixture::SetUp() {
   LoadImages();
   SetHTML();
   SetPrefsHTML();
+  stopServedPlayer();  // nothing the player said in the test before is remembered
   core = std::make_unique<ServerCore>();
   modMain.ipaddress = "127.0.0.1";
   modMain.listenport = qvtest::freePort();
@@ -39,6 +41,7 @@ void WebRemoteFixture::SetUp() {
 void WebRemoteFixture::TearDown() {
   core->server.bbStop_Action();
   core.reset();
+  stopServedPlayer();
   paths::setResourcesFolder({});
 }
 

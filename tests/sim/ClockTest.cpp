@@ -4,8 +4,6 @@
 
 #include <ostream>
 
-#include <QThread>
-
 #include "PlayerSandbox.h"
 
 namespace qvtest {
@@ -34,7 +32,7 @@ TEST_P(ClockTest, TrackEndsMoveOn) {
   player.run("plcontrol", {"repeat", c.repeat});
   player.run("itunes", {"playplaylist", c.playlistId, "x", "itunes"});
   if (c.pause) player.itunes("playpause");
-  QThread::msleep(c.waitMs);
+  player.advance(c.waitMs);
   EXPECT_EQ(player.itunes("show").toStdString(), c.expected.toStdString());
 }
 
@@ -52,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(SimPlayer, ClockTest, ::testing::ValuesIn(kClockCases),
 TEST(SimPlayerClock, ElapsedTimeRuns) {
   PlayerSandbox player(simFixture("clock_library.xml"));
   player.run("itunes", {"playsong", "90", "205", "itunes"});
-  QThread::msleep(1100);
+  player.advance(1100);
   EXPECT_EQ(player.itunes("show").toStdString(), clockTrack("Three", "0:01 / 1:00", "Library%@90").toStdString());
 }
 

@@ -149,8 +149,10 @@ const ReplyCase kReplyCases[] = {
     {"StateWhilePlaying", {it("playpause"), pl("shuffle", "true"), pl("repeat", "all"), it("mute")}, it("state"),
      "playing%@50%@true%@all%@true%@"},
     {"StateWhilePaused", {it("playpause"), it("playpause")}, it("state"), "paused%@50%@false%@off%@false%@"},
-    {"StateMutedKeepsTheLevelUnmutingRestores", {it("volup"), it("mute"), it("voldown")}, it("state"),
-     "stopped%@50%@false%@off%@true%@"},
+    {"StateMutedGivesTheLevelUnmutingRestores", {it("volup"), it("mute")}, it("state"),
+     "stopped%@60%@false%@off%@true%@"},
+    {"AStepWhileMutedUnmutesFromTheLevelBefore", {it("volup"), it("mute"), it("voldown")}, it("state"),
+     "stopped%@50%@false%@off%@false%@"},
     {"StateUnmuted", {it("mute"), it("mute")}, it("state"), "stopped%@50%@false%@off%@false%@"},
     {"SetVolume", {it("setvolume", "30")}, it("state"), "stopped%@30%@false%@off%@false%@"},
     {"SetVolumeKeepsToTheScale", {it("setvolume", "130")}, it("voldown"), "Volume 90"},
@@ -168,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(SimPlayer, ReplyTest, ::testing::ValuesIn(kReplyCases),
 
 TEST(SimPlayerNames, AnswersOnlyToItsThreeNames) {
   PlayerSandbox player(simFixture("small_library.xml"));
-  const QString direct = player.run("../../qv-player", {"show", "x", "x", "itunes"});
+  const QString direct = player.runProgram("../../qv-player", {"show", "x", "x", "itunes"});
   EXPECT_EQ(direct.toStdString(), "Call this player as itunes, qvresults or plcontrol, not qv-player.");
 }
 

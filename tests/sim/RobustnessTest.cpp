@@ -87,12 +87,10 @@ INSTANTIATE_TEST_SUITE_P(SimPlayer, BadLibraryTest, ::testing::ValuesIn(kLibrary
 
 TEST(SimPlayerCache, FollowsAChangedLibrary) {
   QTemporaryDir dir;
-  const QString path = dir.filePath("library.xml");
-  const QByteArray original = readFile(simFixture("small_library.xml"));
-  writeFile(path, original);
+  const QString path = copyOfFixture("small_library.xml", dir);
   PlayerSandbox player(path);
   player.run("itunes", {"playsong", "50", "101", "itunes"});
-  writeFile(path, QByteArray(original).replace("Morning Light", "Evening Shade, Longer"));
+  writeFile(path, readFile(path).replace("Morning Light", "Evening Shade, Longer"));
   EXPECT_EQ(player.itunes("show").split("%@").value(1).toStdString(), "Evening Shade, Longer");
 }
 

@@ -71,6 +71,10 @@ const QList<Call> kCalls = {
     {"itunes", {"state", "x", "x", "itunes"}},
     {"itunes", {"currentsongid", "x", "x", "itunes"}},
     {"itunes", {"nosuchword", "x", "x", "itunes"}},
+    {"itunes", {"queueadd", "end", "105", "101"}},
+    {"itunes", {"queuemove", "1", "0"}},
+    {"itunes", {"queue", "0", "10"}},
+    {"itunes", {"changes", "x"}},
 };
 
 TEST(ServedPlayer, AnswersExactlyAsOneProcessPerCall) {

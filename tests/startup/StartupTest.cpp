@@ -77,12 +77,15 @@ TEST_F(StartupTest, AutomaticPlayPassesTheHideFlags) {
   s.hideQV = true;
   SetPrefs(s);
   core->open();
+  // The call goes out without holding the start-up: wait for it to arrive.
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !player->calls().isEmpty(); }));
   EXPECT_EQ(player->calls(), QStringList({"itunes|startplay|hideQV|x|itunes"}));
   player->clearCalls();
   s.hideQV = false;
   s.hideIT = true;
   SetPrefs(s);
   core->open();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !player->calls().isEmpty(); }));
   EXPECT_EQ(player->calls(), QStringList({"itunes|startplay|x|hideIT|itunes"}));
 }
 
@@ -105,6 +108,26 @@ TEST_F(StartupTest, WithoutTheDatabaseSettingNoDatabaseIsTouched) {
   EXPECT_FALSE(QFile::exists(paths::dataFile("Quaverly.sdb")));
   EXPECT_FALSE(modMain.loadcomplete);
   EXPECT_TRUE(core->watchdog.isPolling());
+}
+
+// The command line's address and port count for this run only, and make it listen
+// whatever the automatic start says; the settings keep their own.
+TEST_F(StartupTest, TheRunsOwnAddressAndPortListenWithoutChangingTheSettings) {
+  PrefsArgs s = storedSettings();
+  s.listenIPAddress = "192.0.2.44";
+  SetPrefs(s);
+  const int port = qvtest::freePort();
+  core->runOptions = {QStringLiteral("127.0.0.1"), port, true};
+  core->open();
+  EXPECT_EQ(qvtest::logMessages(),
+            QStringList({"Reading preferences", "Auto-Start. Listening on 127.0.0.1:" + QString::number(port)}));
+  EXPECT_TRUE(core->server.TCPSocket1.isListening());
+  EXPECT_EQ(modMain.ServerStatus, "Running");
+  resetModMain();
+  GetPrefs();
+  EXPECT_EQ(modMain.ipaddress, "192.0.2.44");
+  EXPECT_EQ(modMain.listenport, s.listenPort);
+  EXPECT_FALSE(modMain.autostart);
 }
 
 TEST_F(StartupTest, QuitClosesTheSocket) {

@@ -79,6 +79,31 @@ QByteArray exchange(quint16 port, const QByteArray& request, int timeoutMs, cons
   return received;
 }
 
+PendingExchange::PendingExchange(quint16 port, const QByteArray& request)
+    : socket_(std::make_unique<QTcpSocket>()),
+      received_(std::make_shared<QByteArray>()),
+      closed_(std::make_shared<bool>(false)) {
+  QTcpSocket* sock = socket_.get();
+  auto received = received_;
+  auto closed = closed_;
+  QObject::connect(sock, &QTcpSocket::connected, [sock, request] { sock->write(request); });
+  QObject::connect(sock, &QTcpSocket::readyRead, [sock, received] { *received += sock->readAll(); });
+  QObject::connect(sock, &QTcpSocket::disconnected, [sock, received, closed] {
+    *received += sock->readAll();
+    *closed = true;
+  });
+  QObject::connect(sock, &QTcpSocket::errorOccurred, [sock, received, closed] {
+    *received += sock->readAll();
+    *closed = true;
+  });
+  sock->connectToHost(QHostAddress::LocalHost, port);
+}
+
+PendingExchange::~PendingExchange() {
+  socket_->disconnect();
+  socket_->abort();
+}
+
 QString sharedFixture(const QString& relativePath) {
   const QString chosen = qEnvironmentVariable("QUAVERLY_SAMPLES");
   const QString folder = chosen.isEmpty() ? QStringLiteral(QV_SHARED_FIXTURES) : chosen;

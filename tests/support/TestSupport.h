@@ -4,6 +4,9 @@
 #include <QHostAddress>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QTcpSocket;
 
 namespace qvtest {
 
@@ -29,6 +32,21 @@ QByteArray readFile(const QString& path);
 // One request on its own connection, from the given loopback source address if any.
 QByteArray exchange(quint16 port, const QByteArray& request, int timeoutMs = 5000,
                     const QHostAddress& source = {});
+
+// One request sent without waiting for its answer: the response is collected while the
+// event loop runs, until the server closes the connection.
+class PendingExchange {
+ public:
+  PendingExchange(quint16 port, const QByteArray& request);
+  ~PendingExchange();
+  bool finished() const { return *closed_; }
+  QByteArray response() const { return *received_; }
+
+ private:
+  std::unique_ptr<QTcpSocket> socket_;
+  std::shared_ptr<QByteArray> received_;
+  std::shared_ptr<bool> closed_;
+};
 
 // The real-world sample files are optional: $QUAVERLY_SAMPLES when set, else
 // ../shared/fixtures beside the project. A path below that folder:

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -21,7 +22,9 @@
 #include "app/ImportProgress.h"
 #include "app/ModMain.h"
 #include "support/TestSupport.h"
+#include "app/MachineAddress.h"
 #include "ui/winAbout.h"
+#include "ui/winPhone.h"
 #include "ui/winprefs.h"
 
 namespace {
@@ -144,7 +147,16 @@ TEST_F(DesktopTest, Screenshots) {
   qvtest::exchange(modMain.listenport, "GET /poll HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: Mozilla/5.0\r\n\r\n");
   desktop->core.watchdog.Timer1_Action();
   modMain.itunesfile = QStringLiteral("/home/alex/Music/iTunes/iTunes Music Library.xml");
+  // The window shows the log and the request at its next refresh.
+  qvtest::waitUntil([&] {
+    return window()->lbStatus->model()->rowCount() > 0 && !window()->EditField2->toPlainText().isEmpty();
+  });
   saveScreenshot(window(), QStringLiteral("server-window.png"));
+  // The phone is sent to the machine's LAN address while the server listens on loopback.
+  setMachineAddressSource([] { return std::optional<QString>(QStringLiteral("192.168.1.20")); });
+  QTest::mouseClick(window()->bbPhone, Qt::LeftButton);
+  saveScreenshot(&window()->phoneWindow(), QStringLiteral("phone.png"));
+  window()->phoneWindow().close();
 
   winprefs& prefs = window()->prefsDialog();
   QTest::mouseClick(window()->bbSettings, Qt::LeftButton);

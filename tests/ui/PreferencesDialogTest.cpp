@@ -124,9 +124,9 @@ const PageCase kPages[] = {
       "", "Don't create \"Quaverly Search Results\"\nplaylist"},
      {"Database options:", "results per page"}},
     {"Other",
-     {"rbBrowseGenre", "rbBrowseArtist"},
-     {"Genre", "Artist"},
-     {"Browse Mode:"}},
+     {"rbBrowseGenre", "rbBrowseArtist", "cbNoDNSSD"},
+     {"Genre", "Artist", "Don't announce Quaverly on the local network (DNS-SD)"},
+     {"Browse Mode:", "Local network:"}},
     {"Player",
      {"cbPlayer", "efPlayerFolder", "bbPlayerFolder"},
      {"", "", ""},
@@ -200,6 +200,7 @@ TEST_F(PrefsTest, OpeningFillsEveryControlFromTheSettings) {
   modMain.intResultsPerPage = 50;
   modMain.blNoQVSR = true;
   modMain.browseMode = QStringLiteral("Artist");
+  modMain.blNoDNSSD = true;
   winprefs& prefs = openPrefs();
   EXPECT_EQ(prefs.efIP->text(), QStringLiteral("10.1.2.3"));
   EXPECT_EQ(prefs.efPort->text(), QStringLiteral("9091"));
@@ -219,6 +220,7 @@ TEST_F(PrefsTest, OpeningFillsEveryControlFromTheSettings) {
   EXPECT_EQ(prefs.cbPages->currentText(), QStringLiteral("50"));
   EXPECT_TRUE(prefs.cbNoQVSR->isChecked());
   EXPECT_TRUE(prefs.rbBrowseArtist->isChecked());
+  EXPECT_TRUE(prefs.cbNoDNSSD->isChecked());
   EXPECT_TRUE(modMain.PrefsVisible);
 }
 
@@ -297,6 +299,7 @@ TEST_F(PrefsTest, SaveStoresEveryEditAppliesItAndClosesTheDialog) {
   prefs.cbPages->setCurrentIndex(prefs.cbPages->findText(QStringLiteral("100")));
   showPage(prefs, QStringLiteral("Other"));
   click(prefs.rbBrowseArtist);
+  click(prefs.cbNoDNSSD);
   qvtest::clearLog();
   click(prefs.bbSave);
 
@@ -328,6 +331,7 @@ TEST_F(PrefsTest, SaveStoresEveryEditAppliesItAndClosesTheDialog) {
     EXPECT_TRUE(modMain.blPageResults);
     EXPECT_EQ(modMain.intResultsPerPage, 100);
     EXPECT_EQ(modMain.browseMode, QStringLiteral("artist"));
+    EXPECT_TRUE(modMain.blNoDNSSD);
     resetModMain();
     GetPrefs();
   }

@@ -48,6 +48,7 @@ const ControlCase kControls[] = {
     {"StaticText2", "QLabel", "Current Request", "", {21, 319, 130, 20}},
     {"stCheck", "QLabel", "", "", {355, 319, 169, 22}},
     {"EditField2", "QPlainTextEdit", "", "Most recent browser request", {21, 351, 599, 109}},
+    {"bbPhone", "QPushButton", "Phone", "Open the remote on a phone", {559, 318, 60, 22}},
 };
 
 QString caption(QWidget* widget) {
