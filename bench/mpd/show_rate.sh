@@ -5,7 +5,7 @@
 # is stopped by its process id at the end.
 #
 #   bench/mpd/show_rate.sh [build folder, default build-bench] [player-alone calls, default 1000]
-#   environment: ROUNDS, SECONDS_PER_RUN (see bench/player-show-ratio.sh)
+#   environment: ROUNDS, SECONDS_PER_RUN (see bench/player-show-ratio.sh), BEFORE
 #
 # Needs mpd, sox, flac and wrk (tools/prerequisites.sh) and a build with -DQUAVERLY_BENCH=ON.
 set -euo pipefail
@@ -42,4 +42,9 @@ done
 # The player's own share: served "show" calls straight to serve, without Quaverly.
 "$(dirname "$0")/../served_show.py" "$player/serve" "$requests" "served MPD player"
 
-measure_show_ratio mpd "$build"
+# With BEFORE set to another build folder, both builds side by side instead (bench/no-loss.sh).
+if [ -n "${BEFORE:-}" ]; then
+  measure_before_after mpd "$(cd "$BEFORE" && pwd)" "$build"
+else
+  measure_show_ratio mpd "$build"
+fi

@@ -5,7 +5,7 @@
 # and are stopped by their process ids at the end.
 #
 #   bench/mpris/show_rate.sh [build folder, default build-bench] [player-alone calls, default 1000]
-#   environment: ROUNDS, SECONDS_PER_RUN (see bench/player-show-ratio.sh)
+#   environment: ROUNDS, SECONDS_PER_RUN (see bench/player-show-ratio.sh), BEFORE
 #
 # Needs dbus-daemon, mpv, mpv-mpris, sox and flac (tools/prerequisites.sh --tests) and a
 # build with -DQUAVERLY_BENCH=ON.
@@ -43,4 +43,9 @@ done
 
 "$(dirname "$0")/../served_show.py" "$player/serve" "$requests" "served desktop player"
 
-measure_show_ratio mpris "$build"
+# With BEFORE set to another build folder, both builds side by side instead (bench/no-loss.sh).
+if [ -n "${BEFORE:-}" ]; then
+  measure_before_after mpris "$(cd "$BEFORE" && pwd)" "$build"
+else
+  measure_show_ratio mpris "$build"
+fi
