@@ -368,12 +368,15 @@ function installMediaSession() {
 // ---- Playlists -----------------------------------------------------------------------
 
 let openPlaylist = null; // {id, name, page, pages}
+let playlistsAsked = 0; // an answer to an older tap than the newest is not shown
 
 async function showPlaylists() {
+  const asked = ++playlistsAsked;
   $('playlists-index').hidden = false;
   $('playlist-detail').hidden = true;
   try {
     const { playlists } = await api('playlists');
+    if (asked !== playlistsAsked) return;
     $('playlist-list').replaceChildren(...playlists.map((p) => row({
       line: p.name,
       onTap: () => { openLevel(showPlaylists); showPlaylist(p.id); },
@@ -386,8 +389,10 @@ async function showPlaylists() {
 }
 
 async function showPlaylist(id, page = 1) {
+  const asked = ++playlistsAsked;
   try {
     const answer = await api(`playlist/${encodeURIComponent(id)}?page=${page}`);
+    if (asked !== playlistsAsked) return;
     openPlaylist = { id: answer.id, name: answer.name, page: answer.page, pages: answer.pages };
     $('playlist-name').textContent = answer.name;
     $('playlist-play').setAttribute('aria-label', 'Play all: ' + answer.name);
@@ -552,6 +557,8 @@ function showResults(answer, more) {
 
 // ---- Browse (with the track database) ------------------------------------------------
 
+let browseAsked = 0; // an answer to an older tap than the newest is not shown
+
 function browseLevel(title, items, back) {
   $('browse-title').textContent = title;
   $('browse-choice').hidden = back !== null;
@@ -561,8 +568,10 @@ function browseLevel(title, items, back) {
 }
 
 async function browse(path, show) {
+  const asked = ++browseAsked;
   try {
-    show(await api('browse/' + path));
+    const answer = await api('browse/' + path);
+    if (asked === browseAsked) show(answer);
   } catch (error) {
     if (error.status === 409) $('browse-tab').hidden = true;
     report(error);
@@ -570,6 +579,7 @@ async function browse(path, show) {
 }
 
 function showBrowseStart() {
+  ++browseAsked;
   browseLevel('Browse', [], null);
 }
 

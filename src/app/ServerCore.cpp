@@ -55,6 +55,7 @@ void ServerCore::open() {
     if (modMain.blAutoLoadPL) DBPLReload();
   }
   applySettings(&watchdog, false);  // the database was opened above, as the settings ask
+  libraryWatch.start();
 }
 
 void ServerCore::startListening() {
@@ -69,6 +70,7 @@ void ServerCore::startListening() {
 }
 
 void ServerCore::shutDown() {
+  libraryWatch.stop();
   DBClose();
   server.TCPSocket1.Close();
   Status("Socket closed");

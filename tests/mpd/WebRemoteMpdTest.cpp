@@ -252,6 +252,27 @@ class WebRemoteMpdDatabaseTest : public WebRemoteMpdTest {
   }
 };
 
+// The library follows MPD: an update that brings a new album and a new stored playlist
+// shows in searches and in the playlist list without a restart.
+TEST_F(WebRemoteMpdDatabaseTest, AnUpdateOfMpdShowsWithoutARestart) {
+  core->libraryWatch.setIntervals(200, 1000);
+  core->libraryWatch.start();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return core->libraryWatch.watching(); }));
+  const QString why = copyRetagged(mpd->musicFolder(), kSummer, "Harbour/01.flac", {"TITLE=Quay", "ALBUM=Harbour"});
+  ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+  // MPD's update time counts whole seconds: the update must fall in a later one.
+  const qint64 second = QDateTime::currentSecsSinceEpoch();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return QDateTime::currentSecsSinceEpoch() > second; }));
+  ASSERT_TRUE(mpd->updateDatabase(int(generatedSongs().size()) + 1)) << mpd->error().toStdString();
+  mpd->command({"playlistadd", "Harbour Nights", "Harbour/01.flac"});
+  ASSERT_TRUE(qvtest::waitUntil(
+      [] { return qvtest::logMessages().contains("The player's library changed: importing it again"); }, 70000))
+      << qvtest::logMessages().join('\n').toStdString();
+  ASSERT_TRUE(qvtest::waitUntil([] { return !db::importRunning() && modMain.loadcomplete; }, 60000));
+  EXPECT_TRUE(get("/search.qv?search=Harbour&type=album&startp=1").contains("Quay"));
+  EXPECT_TRUE(get("/listpl").contains("Harbour Nights"));
+}
+
 TEST_F(WebRemoteMpdDatabaseTest, SearchListsTheDatabaseAndItsResultsPlayInMpd) {
   const QByteArray response = get("/search.qv?search=%C3%A9t%C3%A9&type=album&startp=1");
   expectMessage(response, songLine(kNocturne, "Ensemble Ébène - Nocturne &amp; Fugue [Été indien]") +
