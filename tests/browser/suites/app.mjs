@@ -55,20 +55,29 @@ const setVisibility = (page, visibility) => page.evaluate((v) => {
   document.dispatchEvent(new Event('visibilitychange'));
 }, visibility);
 
-// Hides the page just after the app has shown an answer to its state poll: then no poll
-// is on its way whose answer could still change the page, and none is due.
-const hideBetweenPolls = (page) => page.evaluate(() => new Promise((resolve) => {
-  const title = document.getElementById('title');
-  const observer = new MutationObserver(() => {
-    observer.disconnect();
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
-    document.dispatchEvent(new Event('visibilitychange'));
-    resolve();
-  });
-  observer.observe(title, { childList: true, characterData: true, subtree: true });
-}));
+// The app's state polls on their way, per page: a poll sent before the page was hidden
+// may still change it when its answer comes.
+const pollsOnTheirWay = new WeakMap();
+function followPolls(page) {
+  if (pollsOnTheirWay.has(page)) return;
+  const pending = new Set();
+  pollsOnTheirWay.set(page, pending);
+  page.on('request', (r) => { if (r.url().endsWith('/api/v1/state')) pending.add(r); });
+  const done = (r) => pending.delete(r);
+  page.on('requestfinished', done);
+  page.on('requestfailed', done);
+}
+
+// Hides the page and waits until no poll is on its way whose answer could still change
+// it. Hiding closes the live state stream at once and stops the polls.
+async function hideBetweenPolls(page) {
+  await setVisibility(page, 'hidden');
+  const pending = pollsOnTheirWay.get(page);
+  await eventually(async () => pending.size === 0 || undefined, { what: 'no state poll on its way' });
+}
 
 async function openApp(suite) {
+  followPolls(suite.page);
   await suite.page.goto(suite.server.url + '/app/');
   return showsPlayerTrack(suite.page, suite.server);
 }
