@@ -33,6 +33,43 @@ wrk_rate() {
   taskset -c 1 wrk -t1 -c1 -d"$2s" "$1" | awk '/^Requests\/sec:/ {print $2}'
 }
 
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+# The same measure for two builds at once, to see that a change lost nothing: /show and
+# /api/v1/state of each, every one bracketed in the same round by the minimal server.
+#   measure_before_after PLAYER BEFORE_BUILD AFTER_BUILD   (environment as above)
+measure_before_after() {
+  local player="$1" before="$2" after="$3" rounds="${ROUNDS:-5}" duration="${SECONDS_PER_RUN:-4}"
+  local min_port before_port after_port roots=() round base rate column
+  declare -A ratios=()
+  before_port=$(free_port)
+  QV_PLAYER="$player" start_quaverly "$before/quaverly" "$before_port" 0
+  roots+=("$QV_ROOT")
+  after_port=$(free_port)
+  QV_PLAYER="$player" start_quaverly "$after/quaverly" "$after_port" 0
+  roots+=("$QV_ROOT")
+  min_port=$(free_port)
+  taskset -c 0 "$after/bench_minimal_server" "$min_port" &
+  STARTED_PIDS+=("$!")
+  wait_for_port "$min_port"
+  local columns=("before /show" "after /show" "before state" "after state")
+  local urls=("http://127.0.0.1:$before_port/show" "http://127.0.0.1:$after_port/show"
+              "http://127.0.0.1:$before_port/api/v1/state" "http://127.0.0.1:$after_port/api/v1/state")
+  echo "load before: $(uptime)"
+  printf '%-6s' round; printf ' %14s' "${columns[@]}"; echo
+  for round in $(seq 1 "$rounds"); do
+    printf '%-6s' "$round"
+    for column in 0 1 2 3; do
+      base=$(wrk_rate "http://127.0.0.1:$min_port/" "$duration")
+      rate=$(wrk_rate "${urls[$column]}" "$duration")
+      ratios[$column]+="$(awk -v b="$base" -v s="$rate" 'BEGIN {printf "%.1f", 100*s/b}') "
+      printf ' %13s%%' "$(awk -v b="$base" -v s="$rate" 'BEGIN {printf "%.1f", 100*s/b}')"
+    done
+    echo
+  done
+  for column in 0 1 2 3; do
+    printf '%s\n' ${ratios[$column]} | sort -n | awk -v p="$player" -v c="${columns[$column]}" \
+      '{v[NR] = $1} END {printf "%s, %s: median %.1f%% of the minimal server (%.1f-%.1f%%)\n", p, c, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR]}'
+  done
+  echo "load after: $(uptime)"
+  stop_started
+  rm -rf "${roots[@]}"
 }

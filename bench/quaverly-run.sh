@@ -3,6 +3,7 @@
 #   start_quaverly BINARY PORT CPU [LIBRARY]   (sets QV_PID and QV_ROOT; QV_PLAYER names
 #                                               another player than the built-in one)
 #   wait_for_port PORT
+#   free_port                        (prints a loopback port nothing listens on)
 #   stop_started                     (stops every process started here, by its id)
 #   run_against_quaverly BINARY PORT COMMAND...
 
@@ -17,6 +18,10 @@ wait_for_port() {
   done
   echo "nothing answers on port $port" >&2
   return 1
+}
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
 # set_profile_string PLIST KEY VALUE: the string value of KEY in the preferences file.

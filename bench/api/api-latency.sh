@@ -14,7 +14,6 @@ count=${2:-200}
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../quaverly-run.sh"
 trap stop_started EXIT
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 echo "== state and /show, demo library"
 port=$(free_port)

@@ -5,11 +5,12 @@
 # is stopped by its process id at the end.
 #
 #   bench/mpd/show_rate.sh [build folder, default build-bench] [player-alone calls, default 1000]
-#   environment: ROUNDS, SECONDS_PER_RUN (see bench/player-show-ratio.sh)
+#   environment: ROUNDS, SECONDS_PER_RUN (see bench/player-show-ratio.sh), BEFORE
 #
 # Needs mpd, sox, flac and wrk (tools/prerequisites.sh) and a build with -DQUAVERLY_BENCH=ON.
 set -euo pipefail
 source "$(dirname "$0")/../player-show-ratio.sh"
+source "$(dirname "$0")/../music-run.sh"
 build=$(cd "${1:-$BENCH_REPO/build-bench}" && pwd)
 requests=${2:-1000}
 [ -x "$build/bench_minimal_server" ] || { echo "build the benchmarks first: cmake -B build-bench -DQUAVERLY_BENCH=ON" >&2; exit 2; }
@@ -23,29 +24,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$dir/music/Album" "$dir/playlists"
-for n in 1 2 3; do
-  sox -n -r 8000 -c 1 -b 16 "$dir/tone.wav" synth 120 sine $((300 + 100 * n)) vol 0.1
-  flac -s -f -T "ARTIST=Bench Artist" -T "TITLE=Song $n" -T "ALBUM=Album" -T "GENRE=Test" -T "DATE=2020" \
-    -o "$dir/music/Album/0$n.flac" "$dir/tone.wav"
-done
+make_songs "$dir/music/Album" 3
 port=$(free_port)
-cat > "$dir/mpd.conf" <<CONF
-music_directory "$dir/music"
-playlist_directory "$dir/playlists"
-db_file "$dir/database"
-state_file "$dir/state"
-log_file "$dir/log"
-bind_to_address "127.0.0.1"
-port "$port"
-audio_output {
-	type "null"
-	name "null"
-	mixer_type "software"
-}
-CONF
-mpd --no-daemon "$dir/mpd.conf" 2>/dev/null &
-mpd_pid=$!
+start_mpd "$dir" "$port"
+mpd_pid=$MPD_PID
 
 export MPD_HOST=127.0.0.1 MPD_PORT=$port QUAVERLY_DATA="$dir/player" QUAVERLY_TEMP="$dir/temp"
 player="$build/players/mpd"
@@ -60,4 +42,9 @@ done
 # The player's own share: served "show" calls straight to serve, without Quaverly.
 "$(dirname "$0")/../served_show.py" "$player/serve" "$requests" "served MPD player"
 
-measure_show_ratio mpd "$build"
+# With BEFORE set to another build folder, both builds side by side instead (bench/no-loss.sh).
+if [ -n "${BEFORE:-}" ]; then
+  measure_before_after mpd "$(cd "$BEFORE" && pwd)" "$build"
+else
+  measure_show_ratio mpd "$build"
+fi

@@ -5,12 +5,13 @@
 # and are stopped by their process ids at the end.
 #
 #   bench/mpris/show_rate.sh [build folder, default build-bench] [player-alone calls, default 1000]
-#   environment: ROUNDS, SECONDS_PER_RUN (see bench/player-show-ratio.sh)
+#   environment: ROUNDS, SECONDS_PER_RUN (see bench/player-show-ratio.sh), BEFORE
 #
 # Needs dbus-daemon, mpv, mpv-mpris, sox and flac (tools/prerequisites.sh --tests) and a
 # build with -DQUAVERLY_BENCH=ON.
 set -euo pipefail
 source "$(dirname "$0")/../player-show-ratio.sh"
+source "$(dirname "$0")/../music-run.sh"
 build=$(cd "${1:-$BENCH_REPO/build-bench}" && pwd)
 requests=${2:-1000}
 [ -x "$build/bench_minimal_server" ] || { echo "build the benchmarks first: cmake -B build-bench -DQUAVERLY_BENCH=ON" >&2; exit 2; }
@@ -26,12 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$dir/music"
-for n in 1 2 3; do
-  sox -n -r 8000 -c 1 -b 16 "$dir/tone.wav" synth 120 sine $((300 + 100 * n)) vol 0.1
-  flac -s -f -T "ARTIST=Bench Artist" -T "TITLE=Song $n" -T "ALBUM=Album" -T "GENRE=Test" -T "DATE=2020" \
-    -o "$dir/music/0$n.flac" "$dir/tone.wav"
-done
+make_songs "$dir/music" 3
 ls "$dir"/music/*.flac > "$dir/list.m3u"
 
 { read -r address; read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
@@ -47,4 +43,9 @@ done
 
 "$(dirname "$0")/../served_show.py" "$player/serve" "$requests" "served desktop player"
 
-measure_show_ratio mpris "$build"
+# With BEFORE set to another build folder, both builds side by side instead (bench/no-loss.sh).
+if [ -n "${BEFORE:-}" ]; then
+  measure_before_after mpris "$(cd "$BEFORE" && pwd)" "$build"
+else
+  measure_show_ratio mpris "$build"
+fi

@@ -166,7 +166,7 @@ def state_reads(port, count):
     reads = []
     for _ in range(count):
         elapsed, status, body = request(port, "/api/v1/state")
-        reads.append((elapsed, status, b'"message":null' not in body))
+        reads.append((elapsed, status, b"is not answering" in body))
     return reads
 
 
@@ -177,20 +177,23 @@ def report_reads(name, reads):
 
 
 def until_real_state(port, give_up_s=30):
-    """Seconds until a state read carries no message."""
+    """Seconds until a state read no longer says the player is not answering (a stopped
+    MPD has a message of its own)."""
     start = time.perf_counter()
     while time.perf_counter() - start < give_up_s:
         _, status, body = request(port, "/api/v1/state")
-        if status == 200 and b'"message":null' in body:
+        if status == 200 and b"is not answering" not in body:
             return time.perf_counter() - start
         time.sleep(0.02)
     return float("inf")
 
 
-def while_player_waits(q, hold, release, release_wait):
-    """The common measurement of the two player cases."""
-    pollers = [Poller(q.port, "/images/title.png", 0.02), Poller(q.port, "/app/app.js", 0.05),
-               Poller(q.port, "/api/v1/search?q=an&type=all", 0.1)]
+def while_player_waits(q, hold, release, release_wait, database=True):
+    """The common measurement of the two player cases. Without a database a search is a
+    player call, so it is left out."""
+    pollers = [Poller(q.port, "/images/title.png", 0.02), Poller(q.port, "/app/app.js", 0.05)]
+    if database:
+        pollers.append(Poller(q.port, "/api/v1/search?q=an&type=all", 0.1))
     hold()
     since = now_ms()
     for p in pollers:
@@ -322,7 +325,8 @@ def case_mpd_held(build):
             while not greets(port):
                 time.sleep(0.01)
 
-        while_player_waits(q, lambda: None, release, greeted)
+        # MPD's library cannot be imported while it does not answer: no database here.
+        while_player_waits(q, lambda: None, release, greeted, database=False)
     finally:
         q.stop()
         for m in mpd:

@@ -326,6 +326,8 @@ LibraryMarks MpdClient::libraryMarks(const std::string& ignoredPlaylist) {
     mpd_stats* stats = mpd_run_stats(c);
     check();
     marks.databaseUpdated = mpd_stats_get_db_update_time(stats);
+    marks.songs = mpd_stats_get_number_of_songs(stats);
+    marks.playTime = mpd_stats_get_db_play_time(stats);
     mpd_stats_free(stats);
     std::vector<std::pair<std::string, time_t>> playlists;
     mpd_send_list_playlists(c);

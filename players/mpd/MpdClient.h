@@ -47,7 +47,12 @@ struct Status {
 // What changes the library and the stored playlists leave behind: when MPD's database
 // was last updated, and a digest of the stored playlists' names and modification times.
 struct LibraryMarks {
+  // MPD's "db_update" counts whole seconds and follows the files' times: a file added in
+  // the second of the last update leaves it as it was. The song count and the total
+  // play time change with the tracks themselves.
   unsigned long databaseUpdated = 0;
+  unsigned songs = 0;
+  unsigned long playTime = 0;
   std::string playlists;
 };
 

@@ -13,9 +13,12 @@ using qvplayer::Refused;
 
 namespace {
 
-// The changes mark: when MPD's database was last updated, then the stored playlists'
-// digest.
-std::string markOf(const LibraryMarks& marks) { return std::to_string(marks.databaseUpdated) + "-" + marks.playlists; }
+// The changes mark: the database's update time, song count and play time, then the
+// stored playlists' digest.
+std::string markOf(const LibraryMarks& marks) {
+  return std::to_string(marks.databaseUpdated) + "." + std::to_string(marks.songs) + "." +
+         std::to_string(marks.playTime) + "-" + marks.playlists;
+}
 
 }  // namespace
 
@@ -117,7 +120,8 @@ qvplayer::Changes MpdPlayer::changes(const std::string& mark) {
   const std::string current = markOf(now);
   const size_t dash = mark.find('-');
   const bool known = dash != std::string::npos;
-  return {current, !known || mark.substr(0, dash) != std::to_string(now.databaseUpdated),
+  const size_t currentDash = current.find('-');
+  return {current, !known || mark.substr(0, dash) != current.substr(0, currentDash),
           !known || mark.substr(dash + 1) != now.playlists};
 }
 

@@ -22,7 +22,14 @@ async function api(path, body, signal) {
   const init = body === undefined
     ? { signal }
     : { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body), signal };
-  const response = await fetch('/api/v1/' + path, init);
+  let response;
+  try {
+    response = await fetch('/api/v1/' + path, init);
+  } catch (error) {
+    if (error.name !== 'AbortError') setReachable(false);
+    throw error;
+  }
+  setReachable(true);
   let data = null;
   try {
     data = await response.json();
@@ -43,10 +50,26 @@ function notify(message) {
   noticeTimer = setTimeout(() => { notice.hidden = true; }, 4000);
 }
 
-// Errors the app already shows another way (the login form, a dropped search) are quiet.
+// Errors the app already shows another way (the login form, a dropped search, the
+// reconnecting notice) are quiet.
 function report(error) {
-  if (error.name === 'AbortError' || error.status === 401) return;
+  if (error.name === 'AbortError' || error.status === 401 || !reachable) return;
   notify(error.message || 'Quaverly did not answer.');
+}
+
+// While Quaverly cannot be reached the clock stands, the controls of now playing are
+// off and a notice stays until it answers again.
+let reachable = true;
+function setReachable(now) {
+  if (now === reachable) return;
+  reachable = now;
+  document.body.classList.toggle('offline', !now);
+  for (const button of document.querySelectorAll('#now button')) button.disabled = !now;
+  const notice = $('notice');
+  clearTimeout(noticeTimer);
+  notice.textContent = now ? '' : 'Reconnecting\u2026';
+  notice.hidden = now;
+  if (now && state) stateAt = performance.now();
 }
 
 // ---- Small DOM helpers ---------------------------------------------------------------
@@ -80,7 +103,19 @@ function row({ line, sub, onTap, label, play, playLabel, data }) {
   if (label) main.setAttribute('aria-label', label);
   const item = el('li', data ? { dataset: data } : {}, main);
   if (play) item.append(el('button', { type: 'button', class: 'play', 'aria-label': playLabel, onclick: play }, icon('play')));
+  if (data && data.track && offers('queueadd')) item.append(...queueButtons({ track: data.track }, line));
   return item;
+}
+
+// "Play next" and "Add to queue" for the tracks a body names; the notice says it is done.
+function queueButtons(tracks, name) {
+  const add = (at, label, iconName, done) => el('button', {
+    type: 'button',
+    class: 'edit',
+    'aria-label': `${label}: ${name}`,
+    onclick: () => stateCall('queue/add', { at, ...tracks }).then(() => notify(`${done}: ${name}`), report),
+  }, icon(iconName));
+  return [add('next', 'Play next', 'next', 'Plays next'), add('end', 'Add to queue', 'plus', 'Added to the queue')];
 }
 
 const joined = (...parts) => parts.filter(Boolean).join(' \u00b7 ');
@@ -119,13 +154,18 @@ function showState(next) {
   state = next;
   stateAt = performance.now();
   const track = next.track;
-  $('title').textContent = track ? track.title : (next.message || 'Not playing');
+  // The player's own words only when it cannot be reached; stopped is "Stopped".
+  $('title').textContent = track ? track.title : (next.answering === false && next.message) || 'Stopped';
   $('artist').textContent = track ? track.artist : '';
   $('album').textContent = track ? track.album : '';
   const wanted = next.art || 'icon.svg';
   if ($('art').getAttribute('src') !== wanted) $('art').src = wanted;
   $('art').alt = next.art ? 'Album art' : '';
-  $('playing-from').textContent = next.playlist ? 'From ' + next.playlist.name : '';
+  $('playing-from').textContent = next.playlist && next.playlist.name ? 'From ' + next.playlist.name : '';
+  const seekable = canSeek(next);
+  $('seek-steps').hidden = !(next.capabilities || []).includes('seek');
+  for (const id of ['seek-back', 'seek-ahead']) $(id).disabled = !seekable || !reachable;
+  $('bar').setAttribute('aria-disabled', String(!seekable));
 
   const playing = next.status === 'playing';
   const button = $('playpause');
@@ -139,6 +179,8 @@ function showState(next) {
   $('repeat').classList.toggle('on', next.repeat != null && next.repeat !== 'off');
   $('repeat-text').textContent = 'Repeat: ' + (next.repeat || 'off');
   $('browse-tab').hidden = !next.database;
+  $('queue-tab').hidden = !(next.capabilities || []).includes('queue');
+  followQueue();
 
   showProgress();
   markPlaying();
@@ -158,16 +200,16 @@ function showVolume(next) {
   mute.querySelector('use').setAttribute('href', next.muted ? '#i-muted' : '#i-speaker');
 }
 
-// The elapsed time goes on between polls while the track plays.
+// The elapsed time goes on between polls while the track plays (and Quaverly answers).
 function elapsedNow() {
   if (!state || state.elapsed == null) return null;
   let elapsed = state.elapsed;
-  if (state.status === 'playing') elapsed += (performance.now() - stateAt) / 1000;
+  if (state.status === 'playing' && reachable) elapsed += (performance.now() - stateAt) / 1000;
   return state.duration ? Math.min(elapsed, state.duration) : elapsed;
 }
 
 function showProgress() {
-  const elapsed = elapsedNow();
+  const elapsed = seekShown != null ? seekShown : elapsedNow();
   const duration = state && state.duration;
   const fraction = elapsed != null && duration ? elapsed / duration : 0;
   $('bar-fill').style.transform = `scaleX(${fraction})`;
@@ -180,8 +222,66 @@ function showProgress() {
 
 const PROGRESS_MS = 250;
 function tick() {
-  if (state && state.status === 'playing' && document.visibilityState === 'visible') showProgress();
+  if (state && state.status === 'playing' && reachable && document.visibilityState === 'visible') showProgress();
 }
+
+// ---- Seeking: tap or drag the bar, or step back and ahead ------------------------------
+
+const SEEK_KEY_STEP = 5;
+let seekShown = null; // seconds under the finger while it is on the bar
+
+function canSeek(s) {
+  return Boolean(s && s.duration && s.status !== 'stopped' && (s.capabilities || []).includes('seek'));
+}
+
+function seekSeconds(event) {
+  const box = $('bar').getBoundingClientRect();
+  return Math.min(1, Math.max(0, (event.clientX - box.left) / box.width)) * state.duration;
+}
+
+function seekTo(seconds) {
+  if (!canSeek(state) || !reachable) return;
+  const to = Math.max(0, Math.min(seconds, state.duration));
+  // Shown at once; the answer brings the player's own time.
+  state = { ...state, elapsed: to };
+  stateAt = performance.now();
+  showProgress();
+  command('seek', { seconds: Math.round(to * 10) / 10 });
+}
+
+function wireSeeking() {
+  const bar = $('bar');
+  bar.addEventListener('pointerdown', (event) => {
+    if (!canSeek(state) || !reachable) return;
+    bar.setPointerCapture(event.pointerId);
+    seekShown = seekSeconds(event);
+    showProgress();
+  });
+  bar.addEventListener('pointermove', (event) => {
+    if (seekShown == null) return;
+    seekShown = seekSeconds(event);
+    showProgress();
+  });
+  bar.addEventListener('pointerup', (event) => {
+    if (seekShown == null) return;
+    seekShown = null;
+    seekTo(seekSeconds(event));
+  });
+  bar.addEventListener('pointercancel', () => {
+    seekShown = null;
+    showProgress();
+  });
+  bar.addEventListener('keydown', (event) => {
+    const step = { ArrowLeft: -SEEK_KEY_STEP, ArrowRight: SEEK_KEY_STEP }[event.key];
+    if (step === undefined) return;
+    event.preventDefault();
+    seekTo((elapsedNow() || 0) + step);
+  });
+  $('seek-back').addEventListener('click', () => seekTo((elapsedNow() || 0) - 15));
+  $('seek-ahead').addEventListener('click', () => seekTo((elapsedNow() || 0) + 30));
+}
+
+// ---- Keeping up: the live state, else a poll every second ------------------------------
 
 let pollTimer;
 let polling = false;
@@ -191,12 +291,41 @@ async function poll() {
   polling = true;
   try {
     await stateCall('state');
+    listen();
   } catch (error) {
     report(error);
   } finally {
     polling = false;
-    if (document.visibilityState === 'visible' && $('login').hidden) pollTimer = setTimeout(poll, POLL_MS);
+    if (document.visibilityState === 'visible' && $('login').hidden && !streaming) pollTimer = setTimeout(poll, POLL_MS);
   }
+}
+
+// The server tells each change as it happens; while its stream is open nothing is polled.
+// A stream that fails is closed and polling takes over, which opens it again once
+// Quaverly answers.
+let events = null;
+let streaming = false; // the stream has told a state
+function listen() {
+  if (events || !('EventSource' in window) || document.visibilityState !== 'visible' || !$('login').hidden) return;
+  const source = new EventSource('/api/v1/events');
+  events = source;
+  source.addEventListener('state', (event) => {
+    streaming = true;
+    clearTimeout(pollTimer);
+    setReachable(true);
+    stateShown = ++stateRequests;
+    showState(JSON.parse(event.data));
+  });
+  source.addEventListener('error', () => {
+    stopListening();
+    poll();
+  });
+}
+
+function stopListening() {
+  if (events) events.close();
+  events = null;
+  streaming = false;
 }
 
 // ---- Media Session: lock screen and notification controls ------------------------------
@@ -239,15 +368,18 @@ function installMediaSession() {
 // ---- Playlists -----------------------------------------------------------------------
 
 let openPlaylist = null; // {id, name, page, pages}
+let playlistsAsked = 0; // an answer to an older tap than the newest is not shown
 
 async function showPlaylists() {
+  const asked = ++playlistsAsked;
   $('playlists-index').hidden = false;
   $('playlist-detail').hidden = true;
   try {
     const { playlists } = await api('playlists');
+    if (asked !== playlistsAsked) return;
     $('playlist-list').replaceChildren(...playlists.map((p) => row({
       line: p.name,
-      onTap: () => showPlaylist(p.id),
+      onTap: () => { openLevel(showPlaylists); showPlaylist(p.id); },
       play: () => command('play', { playlist: p.id }),
       playLabel: 'Play ' + p.name,
     })));
@@ -257,8 +389,10 @@ async function showPlaylists() {
 }
 
 async function showPlaylist(id, page = 1) {
+  const asked = ++playlistsAsked;
   try {
     const answer = await api(`playlist/${encodeURIComponent(id)}?page=${page}`);
+    if (asked !== playlistsAsked) return;
     openPlaylist = { id: answer.id, name: answer.name, page: answer.page, pages: answer.pages };
     $('playlist-name').textContent = answer.name;
     $('playlist-play').setAttribute('aria-label', 'Play all: ' + answer.name);
@@ -287,6 +421,66 @@ function markPlaying() {
     const playing = Boolean(track && track.id != null && item.dataset.track === track.id &&
       (!playlist || item.dataset.playlist === playlist.id));
     if (playing) item.setAttribute('aria-current', 'true');
+    else item.removeAttribute('aria-current');
+  }
+}
+
+// ---- The queue -------------------------------------------------------------------------
+
+const QUEUE_PAGE = 200;
+let shownQueue = null; // {version, length, count}: what the list shows
+
+const offers = (word) => Boolean(state && (state.capabilities || []).includes(word));
+
+async function showQueue(count = QUEUE_PAGE) {
+  try {
+    const answer = await api(`queue?count=${Math.min(count, 1000)}`);
+    shownQueue = { version: answer.version, length: answer.length, count: answer.tracks.length };
+    const editable = { move: offers('queuemove'), remove: offers('queuedelete') };
+    $('queue-list').replaceChildren(...answer.tracks.map((t) => queueRow(t, answer, editable)));
+    markQueueCurrent();
+    $('queue-summary').textContent = answer.length === 0 ? 'The queue is empty.'
+      : `${answer.length} track${answer.length === 1 ? '' : 's'}`;
+    $('queue-clear').hidden = answer.length === 0 || !offers('queueclear');
+    $('queue-more').hidden = answer.tracks.length >= answer.length || answer.tracks.length >= 1000;
+  } catch (error) {
+    report(error);
+  }
+}
+
+function queueRow(t, answer, editable) {
+  const item = el('li', { dataset: { position: String(t.position) } },
+    el('button', { type: 'button', onclick: () => command('queue/play', { position: t.position }) },
+      el('span', { class: 'line' }, t.title || '\u00a0'),
+      el('span', { class: 'sub' }, joined(t.artist, t.album))));
+  const edit = (name, label, enabled, body) => {
+    const button = el('button', { type: 'button', class: 'edit', 'aria-label': `${label}: ${t.title}`,
+      onclick: () => command(name, body) }, icon(label === 'Remove' ? 'remove' : label === 'Move up' ? 'up' : 'down'));
+    button.disabled = !enabled;
+    return button;
+  };
+  if (editable.move) {
+    item.append(edit('queue/move', 'Move up', t.position > 0, { from: t.position, to: t.position - 1 }),
+      edit('queue/move', 'Move down', t.position < answer.length - 1, { from: t.position, to: t.position + 1 }));
+  }
+  if (editable.remove) item.append(edit('queue/delete', 'Remove', true, { positions: [t.position] }));
+  return item;
+}
+
+// Reads the queue again when the state names a version other than the one shown: a
+// change of the queue answers the state, here or from another client.
+function followQueue(force = false) {
+  if ($('queue').hidden || !state) return;
+  const version = state.queue && state.queue.version;
+  if (force || !shownQueue || shownQueue.version !== version) showQueue(Math.max(QUEUE_PAGE, shownQueue ? shownQueue.count : 0));
+  else markQueueCurrent();
+}
+
+// Another entry playing leaves the queue's version as it was.
+function markQueueCurrent() {
+  const current = state && state.queue ? state.queue.current : null;
+  for (const item of $('queue-list').children) {
+    if (current != null && item.dataset.position === String(current)) item.setAttribute('aria-current', 'true');
     else item.removeAttribute('aria-current');
   }
 }
@@ -332,7 +526,8 @@ function showResults(answer, more) {
     data: { track: t.id, playlist: t.playlist },
     onTap: () => command('play', { playlist: t.playlist, track: t.id }),
   }));
-  const summary = answer.total === 0 ? `Nothing found for \u201c${answer.q}\u201d.`
+  const nothing = answer.total === 0 && !answer.artists.length && !answer.albums.length;
+  const summary = nothing ? `Nothing found for \u201c${answer.q}\u201d.`
     : `${answer.total} track${answer.total === 1 ? '' : 's'}` + (answer.type === 'all' ? '' : ` (${answer.type}: ${answer.q})`);
   $('search-summary').textContent = summary;
   $('search-play').hidden = answer.total === 0;
@@ -345,7 +540,7 @@ function showResults(answer, more) {
     if (answer.artists.length) {
       groups.push(el('h2', { class: 'group-title' }, 'Artists'), el('ul', { class: 'list' }, ...answer.artists.map((a) => row({
         line: a.name,
-        onTap: () => { location.hash = '#browse'; showArtist(a, null); },
+        onTap: () => { location.hash = '#browse'; openLevel(showBrowseStart); showArtist(a, null); },
       }))));
     }
     if (answer.albums.length) {
@@ -362,20 +557,21 @@ function showResults(answer, more) {
 
 // ---- Browse (with the track database) ------------------------------------------------
 
-let browseBack = null;
+let browseAsked = 0; // an answer to an older tap than the newest is not shown
 
 function browseLevel(title, items, back) {
   $('browse-title').textContent = title;
   $('browse-choice').hidden = back !== null;
   $('browse-back').hidden = back === null;
-  browseBack = back;
   $('browse-list').replaceChildren(...items);
   markPlaying();
 }
 
 async function browse(path, show) {
+  const asked = ++browseAsked;
   try {
-    show(await api('browse/' + path));
+    const answer = await api('browse/' + path);
+    if (asked === browseAsked) show(answer);
   } catch (error) {
     if (error.status === 409) $('browse-tab').hidden = true;
     report(error);
@@ -383,13 +579,14 @@ async function browse(path, show) {
 }
 
 function showBrowseStart() {
+  ++browseAsked;
   browseLevel('Browse', [], null);
 }
 
 function showGenres() {
   browse('genres', ({ genres }) => browseLevel('Genres', genres.map((g) => row({
     line: g || '(no genre)',
-    onTap: () => showArtists(g),
+    onTap: () => { openLevel(showGenres); showArtists(g); },
   })), showBrowseStart));
 }
 
@@ -397,7 +594,7 @@ function showArtists(genre) {
   const query = genre == null ? '' : '?genre=' + encodeURIComponent(genre);
   browse('artists' + query, ({ artists }) => browseLevel(genre == null ? 'All artists' : genre, artists.map((a) => row({
     line: a.name || '(no artist)',
-    onTap: () => showArtist(a, genre),
+    onTap: () => { openLevel(() => showArtists(genre)); showArtist(a, genre); },
   })), genre == null ? showBrowseStart : showGenres));
 }
 
@@ -415,6 +612,7 @@ function showArtist(artist, genre) {
 
 function showLogin() {
   clearTimeout(pollTimer);
+  stopListening();
   for (const view of document.querySelectorAll('.view')) view.hidden = view.id !== 'login';
   $('tabs').hidden = true;
   $('password').focus();
@@ -435,9 +633,32 @@ async function logIn(event) {
   }
 }
 
+// ---- Levels within a view: the phone's back button goes up one ---------------------------
+
+// Each level opened below a view's start has its own history entry; shownAbove[i] shows
+// the level above level i + 1.
+const shownAbove = [];
+
+function openLevel(showAbove) {
+  shownAbove.push(showAbove);
+  history.pushState({ level: shownAbove.length }, '', location.hash || '#now');
+}
+
+function backToLevel(level) {
+  if (level >= shownAbove.length) return;
+  const show = shownAbove[level];
+  shownAbove.length = level;
+  show();
+}
+
+// The on-screen back buttons go back in history too, so that both stay in step.
+function upOneLevel() {
+  if (shownAbove.length) history.back();
+}
+
 // ---- Views ---------------------------------------------------------------------------
 
-const VIEWS = ['now', 'playlists', 'search', 'browse'];
+const VIEWS = ['now', 'queue', 'playlists', 'search', 'browse'];
 
 function showView() {
   if (!$('login').hidden) return;
@@ -449,6 +670,7 @@ function showView() {
     else link.removeAttribute('aria-current');
   }
   if (view === 'playlists' && !$('playlist-list').childElementCount) showPlaylists();
+  if (view === 'queue') followQueue(true);
   if (view === 'search') $('search-input').focus();
 }
 
@@ -462,14 +684,21 @@ function wire() {
   $('volume').addEventListener('input', () => { volumeHeldUntil = performance.now() + VOLUME_HOLD_MS; });
   $('volume').addEventListener('change', () => {
     volumeHeldUntil = performance.now() + VOLUME_HOLD_MS;
-    command('volume', { level: Number($('volume').value) });
+    // The answer is the player's own level, which the slider then shows: no later state
+    // may come to correct it while nothing else changes.
+    command('volume', { level: Number($('volume').value) }).then(() => {
+      if (state && state.volume != null) $('volume').value = state.volume;
+    });
   });
   $('shuffle').addEventListener('click', () => command('shuffle', { on: !(state && state.shuffle) }));
   $('repeat').addEventListener('click', () => command('repeat', { mode: REPEAT_NEXT[(state && state.repeat) || 'off'] }));
 
+  $('queue-clear').addEventListener('click', () => command('queue/clear'));
+  $('queue-more').addEventListener('click', () => shownQueue && showQueue(shownQueue.count + QUEUE_PAGE));
+
   $('playlist-play').addEventListener('click', () => openPlaylist && command('play', { playlist: openPlaylist.id }));
   $('playlist-more').addEventListener('click', () => openPlaylist && showPlaylist(openPlaylist.id, openPlaylist.page + 1));
-  document.querySelector('[data-back="playlists-index"]').addEventListener('click', showPlaylists);
+  document.querySelector('[data-back="playlists-index"]').addEventListener('click', upOneLevel);
 
   $('search-input').addEventListener('input', searchSoon);
   $('search-form').addEventListener('submit', (event) => {
@@ -480,17 +709,28 @@ function wire() {
   $('search-play').addEventListener('click', () => shownSearch && command('playresults', { q: shownSearch.q, type: shownSearch.type }));
   $('search-more').addEventListener('click', () => shownSearch && search(shownSearch.q, shownSearch.type, shownSearch.page + 1));
 
-  $('browse-genres').addEventListener('click', showGenres);
-  $('browse-artists').addEventListener('click', () => showArtists(null));
-  $('browse-back').addEventListener('click', () => browseBack && browseBack());
+  $('browse-genres').addEventListener('click', () => { openLevel(showBrowseStart); showGenres(); });
+  $('browse-artists').addEventListener('click', () => { openLevel(showBrowseStart); showArtists(null); });
+  $('browse-back').addEventListener('click', upOneLevel);
+  window.addEventListener('popstate', (event) => backToLevel((event.state && event.state.level) || 0));
 
   $('login-form').addEventListener('submit', logIn);
   window.addEventListener('hashchange', showView);
   // The phone woke up or the tab came back: be right at once, then every second.
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible') poll();
-    else clearTimeout(pollTimer);
+    if (document.visibilityState === 'visible') {
+      poll();
+    } else {
+      clearTimeout(pollTimer);
+      stopListening();
+    }
   });
+  // Back on the network: at once, not at the next poll or the browser's own retry.
+  window.addEventListener('online', () => {
+    stopListening();
+    poll();
+  });
+  wireSeeking();
 }
 
 wire();

@@ -24,6 +24,8 @@ struct Route {
 
 const Route kLogin{"login", false, nullptr, nullptr};
 const Route kLogout{"logout", false, nullptr, nullptr};
+// Answered by the server's event streams, after the checks here.
+const Route kEvents{"events", false, nullptr, nullptr};
 
 const Route kRoutes[] = {
     {"state", false, getState, nullptr},
@@ -33,6 +35,11 @@ const Route kRoutes[] = {
     {"browse/genres", false, getGenres, nullptr},
     {"browse/artists", false, getArtists, nullptr},
     {"browse/artist", true, getArtist, nullptr},
+    {"queue", false, getQueue, nullptr},
+    {"albums", false, getAlbums, nullptr},
+    {"album", true, getAlbum, nullptr},
+    {"art/track", true, getTrackArt, nullptr},
+    {"art/album", true, getAlbumArt, nullptr},
     {"playpause", false, nullptr, postPlayPause},
     {"next", false, nullptr, postNext},
     {"previous", false, nullptr, postPrevious},
@@ -42,6 +49,12 @@ const Route kRoutes[] = {
     {"repeat", false, nullptr, postRepeat},
     {"play", false, nullptr, postPlay},
     {"playresults", false, nullptr, postPlayResults},
+    {"seek", false, nullptr, postSeek},
+    {"queue/add", false, nullptr, postQueueAdd},
+    {"queue/move", false, nullptr, postQueueMove},
+    {"queue/delete", false, nullptr, postQueueDelete},
+    {"queue/clear", false, nullptr, postQueueClear},
+    {"queue/play", false, nullptr, postQueuePlay},
 };
 
 struct Found {
@@ -53,7 +66,7 @@ struct Found {
 Found findRoute(const QString& path) {
   if (!path.startsWith(QLatin1String(kApiPrefix))) return {};
   const QString call = path.mid(qsizetype(sizeof kApiPrefix) - 1);
-  for (const Route* own : {&kLogin, &kLogout})
+  for (const Route* own : {&kLogin, &kLogout, &kEvents})
     if (call == QLatin1String(own->name)) return {own, {}};
   for (const Route& route : kRoutes) {
     const QString name = QLatin1String(route.name);
@@ -99,23 +112,32 @@ ApiResponse logIn(const QJsonObject& body, const QString& clientAddress, Gate& g
     case Gate::Login::Admitted:
       break;
   }
-  return {200, QJsonObject{{"ok", true}}, {}, setCookie};
+  return {200, QJsonObject{{"ok", true}}, {}, setCookie, {}};
 }
 
-Answer respond(const http::Request& request, Gate& gate) {
-  if (!request.wellFormed) co_return error(400, QStringLiteral("The request line is not understood."));
-  const Found found = findRoute(request.path);
+// What keeps a request from its call: no session while a password is set, no such
+// call, another method.
+std::optional<ApiResponse> refusal(const http::Request& request, Gate& gate, const Found& found) {
+  if (!request.wellFormed) return error(400, QStringLiteral("The request line is not understood."));
   const bool isLogin = found.route == &kLogin;
   // Logging out needs no valid session: it ends the one the cookie names, if any.
   const bool isLogout = found.route == &kLogout;
-  if (!isLogin && !isLogout && !modMain.password.isEmpty() && !gate.admits(request)) co_return error(401, QStringLiteral("Please log in."));
-  if (!found.route) co_return error(404, QStringLiteral("No such call."));
+  if (!isLogin && !isLogout && !modMain.password.isEmpty() && !gate.admits(request)) return error(401, QStringLiteral("Please log in."));
+  if (!found.route) return error(404, QStringLiteral("No such call."));
   const QString method = isCommand(*found.route) ? QStringLiteral("POST") : QStringLiteral("GET");
   if (request.method != method) {
     ApiResponse refused = error(405, "This call takes " + method + ".");
     refused.allow = method;
-    co_return refused;
+    return refused;
   }
+  return std::nullopt;
+}
+
+Answer respond(const http::Request& request, Gate& gate) {
+  const Found found = request.wellFormed ? findRoute(request.path) : Found();
+  if (std::optional<ApiResponse> refused = refusal(request, gate, found)) co_return *refused;
+  const bool isLogin = found.route == &kLogin;
+  if (found.route == &kEvents) co_return error(400, QStringLiteral("The events are a stream of their own."));
   if (!isCommand(*found.route)) {
     const ApiResponse read = co_await found.route->read(request, found.id);
     co_return read;
@@ -137,6 +159,16 @@ bool isApiRequest(const http::Request& request) {
 async::Task<http::Response> answer(const http::Request& request, Gate& gate) {
   const ApiResponse answered = co_await respond(request, gate);
   co_return answered.response();
+}
+
+bool isEventsRequest(const http::Request& request) {
+  return request.wellFormed && findRoute(request.path).route == &kEvents;
+}
+
+std::optional<http::Response> refuseEvents(const http::Request& request, Gate& gate) {
+  const std::optional<ApiResponse> refused = refusal(request, gate, {&kEvents, {}});
+  if (!refused) return std::nullopt;
+  return refused->response();
 }
 
 http::Response refusedByHostCheck() {

@@ -2,6 +2,7 @@
 // The JSON API under /api/v1/ (docs/api.md): the password gate shared with the pages,
 // the checks every command passes, and the routing to the calls.
 #include <QString>
+#include <optional>
 
 #include "app/Async.h"
 #include "app/HttpMessage.h"
@@ -30,6 +31,12 @@ bool isApiRequest(const http::Request& request);
 // The response to an API request, once its player calls (if any) have been answered.
 // The request and the gate must outlive the task.
 async::Task<http::Response> answer(const http::Request& request, Gate& gate);
+
+// Whether the request is for the live state, /api/v1/events, which the server streams.
+bool isEventsRequest(const http::Request& request);
+// What refuses a request for the live state (no session while a password is set,
+// another method than GET); nothing when it may have the stream.
+std::optional<http::Response> refuseEvents(const http::Request& request, Gate& gate);
 
 // The response when the host check refuses an API request.
 http::Response refusedByHostCheck();

@@ -16,6 +16,8 @@ const char* reasonPhrase(int status) {
     case 409: return "Conflict";
     case 415: return "Unsupported Media Type";
     case 429: return "Too Many Requests";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
     default: return "Internal Server Error";
   }
@@ -24,6 +26,7 @@ const char* reasonPhrase(int status) {
 }  // namespace
 
 http::Response ApiResponse::response() const {
+  if (raw) return *raw;
   http::Response out;
   out.status = QByteArray::number(status) + " " + reasonPhrase(status);
   out.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
@@ -34,10 +37,10 @@ http::Response ApiResponse::response() const {
   return out;
 }
 
-ApiResponse ok(const QJsonObject& body) { return {200, body, {}, {}}; }
+ApiResponse ok(const QJsonObject& body) { return {200, body, {}, {}, {}}; }
 
 ApiResponse error(int status, const QString& message) {
-  return {status, QJsonObject{{"error", message}}, {}, {}};
+  return {status, QJsonObject{{"error", message}}, {}, {}, {}};
 }
 
 ApiResponse unavailable(const QString& message) { return error(503, message); }

@@ -1,8 +1,9 @@
 #pragma once
-// An API answer: a status code and a JSON document, never cached.
+// An API answer: a status code and a JSON document, never cached; or a picture.
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <optional>
 
 #include "app/HttpMessage.h"
 
@@ -13,6 +14,8 @@ struct ApiResponse {
   QJsonObject body;
   QString allow;      // the methods a 405 names
   QString setCookie;  // a whole "Set-Cookie: ..." line, or empty
+  // An answer that is not JSON (a picture), sent as it is.
+  std::optional<http::Response> raw;
 
   // The header lines and the UTF-8 body.
   http::Response response() const;

@@ -19,6 +19,12 @@ Answer getSearch(const http::Request& request, const QString& id);
 Answer getGenres(const http::Request& request, const QString& id);
 Answer getArtists(const http::Request& request, const QString& id);
 Answer getArtist(const http::Request& request, const QString& id);
+Answer getQueue(const http::Request& request, const QString& id);
+Answer getAlbums(const http::Request& request, const QString& id);
+Answer getAlbum(const http::Request& request, const QString& id);
+// Pictures rather than JSON, but JSON errors.
+Answer getTrackArt(const http::Request& request, const QString& id);
+Answer getAlbumArt(const http::Request& request, const QString& id);
 
 // Commands: the JSON object of the body. Each answers the state after it, or 503 with
 // the message while the player is not answering.
@@ -31,5 +37,11 @@ Answer postShuffle(const QJsonObject& body);
 Answer postRepeat(const QJsonObject& body);
 Answer postPlay(const QJsonObject& body);
 Answer postPlayResults(const QJsonObject& body);
+Answer postSeek(const QJsonObject& body);
+Answer postQueueAdd(const QJsonObject& body);
+Answer postQueueMove(const QJsonObject& body);
+Answer postQueueDelete(const QJsonObject& body);
+Answer postQueueClear(const QJsonObject& body);
+Answer postQueuePlay(const QJsonObject& body);
 
 }  // namespace api

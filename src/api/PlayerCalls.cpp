@@ -45,4 +45,28 @@ Reply startPlay(bool hideQuaverly, bool hidePlayer) {
   return itunes({"startplay", hideQuaverly ? "hideQV" : "x", hidePlayer ? "hideIT" : "x", "itunes"});
 }
 
+Reply queue(int start, int count) { return itunes({"queue", start, count}); }
+
+Reply queueAdd(const QString& where, const QStringList& trackIds) {
+  QVariantList args{"queueadd", where};
+  for (const QString& id : trackIds) args << id;
+  return itunes(args);
+}
+
+Reply queueMove(int from, int to) { return itunes({"queuemove", from, to}); }
+
+Reply queueDelete(const QList<int>& positions) {
+  QVariantList args{"queuedelete"};
+  for (int position : positions) args << position;
+  return itunes(args);
+}
+
+Reply queueClear() { return itunes({"queueclear"}); }
+Reply playQueue(int position) { return itunes({"playqueue", position}); }
+Reply playTrack(const QString& trackId) { return itunes({"playtrack", trackId}); }
+// Three decimals at most, no exponent: the digits and point the word takes.
+Reply seek(double seconds) { return itunes({"seek", QString::number(seconds, 'f', 3)}); }
+Reply art(const QString& trackId) { return itunes({"art", trackId}); }
+Reply capabilities() { return itunes({"capabilities"}); }
+
 }  // namespace player

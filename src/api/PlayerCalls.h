@@ -47,4 +47,24 @@ Reply setVolume(int level);
 // At start-up, when automatic play is on.
 Reply startPlay(bool hideQuaverly, bool hidePlayer);
 
+// The structured words (docs/players.md, section 8): records, or an empty reply when the
+// player lacks the word.
+// The queue header, then at most count entries from start.
+Reply queue(int start, int count);
+// "next" or "end"; at most kQueueIdsPerCall ids.
+Reply queueAdd(const QString& where, const QStringList& trackIds);
+Reply queueMove(int from, int to);
+Reply queueDelete(const QList<int>& positions);
+Reply queueClear();
+Reply playQueue(int position);
+Reply playTrack(const QString& trackId);
+// Seconds from the start of the track, with a fraction when there is one.
+Reply seek(double seconds);
+// The path of the track's picture in the private temporary folder, or an empty path.
+Reply art(const QString& trackId);
+Reply capabilities();
+
+// The most a queue read or a queueadd takes at once.
+inline constexpr int kQueueIdsPerCall = 1000;
+
 }  // namespace player

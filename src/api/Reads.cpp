@@ -1,12 +1,15 @@
 // The API's reads: now playing, playlists, search and browsing.
 #include <QJsonArray>
 
+#include "api/Albums.h"
 #include "api/Calls.h"
+#include "api/Paging.h"
 #include "api/PlayerCalls.h"
 #include "api/Playlists.h"
 #include "api/SearchTerms.h"
 #include "api/StateAnswer.h"
 #include "app/ModMain.h"
+#include "db/AlbumRows.h"
 #include "db/LibraryRows.h"
 #include "db/Queries.h"
 
@@ -16,19 +19,6 @@ namespace {
 constexpr qsizetype kPlaylistPageSize = 500;
 constexpr qsizetype kSearchPageSize = 50;
 constexpr qsizetype kSearchGroupSize = 20;
-
-// The page asked for, from 1; the 400 that refuses anything else.
-std::variant<qsizetype, ApiResponse> pageOf(const http::Request& request) {
-  const std::optional<QString> text = request.parameter("page");
-  if (!text) return qsizetype(1);
-  bool ok = false;
-  const qsizetype page = text->toLongLong(&ok);
-  if (!ok || page < 1 || page > 1'000'000) return error(400, QStringLiteral("page must be a whole number from 1."));
-  return page;
-}
-
-// An empty list is still one page.
-qsizetype pagesFor(qsizetype total, qsizetype pageSize) { return std::max<qsizetype>(1, (total + pageSize - 1) / pageSize); }
 
 template <typename Row>
 QList<Row> pageSlice(const QList<Row>& rows, qsizetype page, qsizetype pageSize) {
@@ -116,8 +106,15 @@ Answer getSearch(const http::Request& request, const QString&) {
     total = rows.total;
     if (terms.type == QLatin1String("all")) {
       for (const db::ArtistRow& row : db::searchArtistRows(terms.q, kSearchGroupSize)) artists.append(artistObject(row));
-      for (const db::AlbumRow& row : db::searchAlbumRows(terms.q, kSearchGroupSize))
-        albums.append(QJsonObject{{"name", row.name}, {"artist", row.artist}});
+      for (const db::AlbumRow& row : db::searchAlbumRows(terms.q, kSearchGroupSize)) {
+        // The artist a search names is one of the album's, not always its album artist.
+        std::optional<db::AlbumInfoRow> album = db::albumNamed(row.name, row.artist);
+        if (!album) album = db::albumNamed(row.name);
+        albums.append(QJsonObject{{"id", album ? QJsonValue(album->id) : QJsonValue()},
+                                  {"name", row.name},
+                                  {"artist", row.artist},
+                                  {"art", album ? QJsonValue(albumArtPath(album->id)) : QJsonValue()}});
+      }
     }
   } else {
     // The player's listing names no album.

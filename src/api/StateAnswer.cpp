@@ -1,12 +1,16 @@
 #include "api/StateAnswer.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonValue>
 
 #include "api/PlayerCalls.h"
 #include "api/PlayerReplies.h"
+#include "api/StructuredAnswers.h"
 #include "app/ModMain.h"
 #include "app/Paths.h"
+#include "player/PlayerFolder.h"
 
 namespace api {
 namespace {
@@ -24,6 +28,24 @@ QJsonValue artUrl(const QString& artFile) {
          QString::number(art->size());
 }
 
+// What the player can do changes seldom (a desktop player that comes or goes): asked
+// again after this long, or when another player is chosen.
+constexpr qint64 kCapabilitiesKeptMs = 10'000;
+
+async::Task<QStringList> offeredWords() {
+  static QString askedOf;
+  static QStringList offered;
+  static QElapsedTimer age;
+  const QString player = playerFolder(modMain.player);
+  if (age.isValid() && askedOf == player && age.elapsed() < kCapabilitiesKeptMs) co_return offered;
+  const PlayerReply reply = co_await player::capabilities();
+  if (reply.unavailable) co_return offered;  // what it last said, until it answers again
+  offered = parseCapabilities(reply.text);
+  askedOf = player;
+  age.start();
+  co_return offered;
+}
+
 QJsonObject trackObject(const NowPlaying& now, const QString& trackId) {
   return {{"id", textOrNull(trackId)}, {"title", now.title}, {"artist", now.artist},
           {"album", now.album},        {"genre", now.genre}, {"year", now.year}};
@@ -35,9 +57,14 @@ async::Task<QJsonObject> playerState() {
   const player::Reply showing = player::show();
   const player::Reply telling = player::state();
   const player::Reply playingId = player::currentSongId();
+  const player::Reply queueing = player::queue(0, 0);
+  const async::Task<QStringList> offering = offeredWords();
   const PlayerReply reply = co_await showing;
   const PlayerReply toldReply = co_await telling;
   const PlayerReply trackId = co_await playingId;
+  const PlayerReply queueReply = co_await queueing;
+  const QStringList offered = co_await offering;
+  const std::optional<QueuePage> queue = parseQueue(queueReply.text);
   const std::optional<NowPlaying> now = parseNowPlaying(reply.text);
   const std::optional<PlayerStateReply> told = parseStateReply(toldReply.text);
   QString status = now ? QStringLiteral("playing") : QStringLiteral("stopped");
@@ -56,13 +83,18 @@ async::Task<QJsonObject> playerState() {
                     {"playlist", QJsonValue()},
                     {"art", QJsonValue()},
                     {"database", modMain.loadcomplete},
-                    {"message", message}};
+                    {"message", message},
+                    {"answering", !reply.unavailable},
+                    {"queue", queue ? QJsonValue(queueHeaderObject(queue->header)) : QJsonValue()},
+                    {"capabilities", QJsonArray::fromStringList(offered)}};
   if (!now || status == QLatin1String("stopped")) co_return state;
   const PlayTime time = parsePlayTime(now->time);
   state["track"] = trackObject(*now, trackId.text);
   state["elapsed"] = numberOrNull(time.elapsed);
   state["duration"] = numberOrNull(time.duration);
-  state["playlist"] = QJsonObject{{"id", now->playlistId}, {"name", now->playlistName}};
+  // A queue edited into no playlist of the library names none.
+  if (!now->playlistId.isEmpty() || !now->playlistName.isEmpty())
+    state["playlist"] = QJsonObject{{"id", now->playlistId}, {"name", now->playlistName}};
   state["art"] = artUrl(now->artFile);
   co_return state;
 }

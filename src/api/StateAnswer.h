@@ -1,15 +1,17 @@
 #pragma once
 // The answer to "state" and to every command: what the player shows now, as one JSON
-// object, from its now-playing reply, its optional "state" reply and the playing
-// track's id.
+// object, from its now-playing reply, its optional "state" reply, the playing track's
+// id, the queue's header and the player's capabilities.
 #include <QJsonObject>
 
 #include "app/Async.h"
 
 namespace api {
 
-// The three reads go to the player together, in one round trip of a served player.
-// While the player is not answering: what it last said, with the message.
+// The reads (now playing, state, the playing track's id, the queue's header) go to the
+// player together, in one round trip of a served player; what the player can do is asked
+// now and then. While the player is not answering: what it last said, with the message,
+// and "answering" false.
 async::Task<QJsonObject> playerState();
 
 }  // namespace api

@@ -17,6 +17,7 @@
 ServerCore::ServerCore(QObject* parent) : QObject(parent) {
   server.TCPSocket1.setHandler(
       [this](const ListeningSocket::Exchange& exchange) { handler.TCPSocket1_DataAvailable(exchange); });
+  server.TCPSocket1.setQuietTest(&RequestHandler::isApiTraffic);
   setSetPrefsHTMLHook(SetPrefsHTML);
   db::setConnectionHook(SetHTML);
 }
@@ -54,6 +55,7 @@ void ServerCore::open() {
     if (modMain.blAutoLoadPL) DBPLReload();
   }
   applySettings(&watchdog, false);  // the database was opened above, as the settings ask
+  libraryWatch.start();
 }
 
 void ServerCore::startListening() {
@@ -68,6 +70,7 @@ void ServerCore::startListening() {
 }
 
 void ServerCore::shutDown() {
+  libraryWatch.stop();
   DBClose();
   server.TCPSocket1.Close();
   Status("Socket closed");

@@ -4,6 +4,7 @@
 // The server window shows and drives it; a test or a headless run uses it directly.
 #include <QObject>
 
+#include "db/LibraryWatch.h"
 #include "server/RequestHandler.h"
 #include "server/Watchdog.h"
 #include "server/WebServer.h"
@@ -31,6 +32,8 @@ class ServerCore : public QObject {
   WebServer server;
   RequestHandler handler;
   Watchdog watchdog{server, handler.sessions()};
+  // Imports the player's library again when the player says it changed.
+  db::LibraryWatch libraryWatch;
 
  private:
   void startListening();

@@ -29,13 +29,32 @@ bool hasAlbumTable() {
 
 }  // namespace
 
-RowPage<AlbumInfoRow> albumRows(qsizetype limit, qsizetype offset) {
+RowPage<AlbumInfoRow> albumRows(qsizetype limit, qsizetype offset, const AlbumFilter& filter) {
   RowPage<AlbumInfoRow> page;
   if (!hasAlbumTable()) return page;
+  // Albums with a track whose column %1 holds the value %2.
+  static const QString withTrackWhere =
+      "AlbumID in (select AlbumTracks.AlbumID from Tracks join AlbumTracks on AlbumTracks.TrackID = "
+      "Tracks.TrackID where Tracks.%1 = %2)";
+  static const QString artistName = "(select ArtistName from Artists where ArtistID = ?)";
+  QStringList conditions;
+  QVariantList values;
+  if (filter.genre) {
+    conditions << withTrackWhere.arg("Genre", "?");
+    values << *filter.genre;
+  }
+  if (filter.artistId) {
+    conditions << "(AlbumArtist = " + artistName + " or " + withTrackWhere.arg("Artist", artistName) + ")";
+    values << idValue(*filter.artistId) << idValue(*filter.artistId);
+  }
+  const QString where = conditions.isEmpty() ? QString() : " where " + conditions.join(" and ");
   // AlbumID follows album artist, then name: the table was filled in that order.
-  eachRow(QString(kAlbumColumns) + " order by AlbumID" + limitClause(limit, offset), {},
+  const QString order = filter.order == AlbumOrder::ByName
+                            ? " order by Album collate nocase, AlbumArtist collate nocase, AlbumID"
+                            : " order by AlbumID";
+  eachRow(kAlbumColumns + where + order + limitClause(limit, offset), values,
           [&](const sqlite::Row& row) { page.rows.append(albumFrom(row)); });
-  page.total = count("select count(*) from Albums", {});
+  page.total = count("select count(*) from Albums" + where, values);
   return page;
 }
 
@@ -49,13 +68,32 @@ std::optional<AlbumInfoRow> albumNamed(const QString& name, const QString& artis
   return firstAlbum(" where Album = ? and AlbumArtist = ?", {name, artist});
 }
 
+std::optional<AlbumInfoRow> albumNamed(const QString& name) {
+  if (!hasAlbumTable()) return std::nullopt;
+  return firstAlbum(" where Album = ? order by AlbumID", {name});
+}
+
 QList<TrackRow> albumTrackRows(const QString& albumId) {
   QList<TrackRow> rows;
+  for (const AlbumEntryRow& entry : albumEntryRows(albumId)) rows.append(entry.track);
+  return rows;
+}
+
+QList<AlbumEntryRow> albumEntryRows(const QString& albumId) {
+  QList<AlbumEntryRow> rows;
   if (!hasAlbumTable()) return rows;
-  eachRow("select Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album from AlbumTracks join Tracks on "
-          "Tracks.TrackID = AlbumTracks.TrackID where AlbumTracks.AlbumID = ? order by AlbumTracks.Position",
-          {idValue(albumId)},
-          [&](const sqlite::Row& row) { rows.append({row.text(0), row.text(1), row.text(2), row.text(3)}); });
+  eachRow("select Tracks.TrackID, Tracks.Name, Tracks.Artist, Tracks.Album, TrackNumbers.DiscNumber, "
+          "TrackNumbers.TrackNumber, Tracks.TotalTime from AlbumTracks join Tracks on Tracks.TrackID = "
+          "AlbumTracks.TrackID left join TrackNumbers on TrackNumbers.TrackID = Tracks.TrackID where "
+          "AlbumTracks.AlbumID = ? order by AlbumTracks.Position",
+          {idValue(albumId)}, [&](const sqlite::Row& row) {
+            bool timed = false;
+            const qint64 ms = row.text(6).toLongLong(&timed);
+            rows.append({{row.text(0), row.text(1), row.text(2), row.text(3)},
+                         row.text(4).toInt(),
+                         row.text(5).toInt(),
+                         timed && ms > 0 ? std::optional<qint64>(ms) : std::nullopt});
+          });
   return rows;
 }
 

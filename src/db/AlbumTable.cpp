@@ -32,6 +32,8 @@ const char* const kBuild[] = {
     "AlbumKeys.Number, AlbumKeys.Name, AlbumKeys.TrackRow) - 1, AlbumKeys.TrackID from AlbumKeys join Albums "
     "on Albums.Album = AlbumKeys.Album and Albums.AlbumArtist = AlbumKeys.AlbumArtist",
     "create index idxATBoth on AlbumTracks(AlbumID, Position)",
+    // The albums of an artist or a genre are found from their tracks.
+    "create index idxATTrack on AlbumTracks(TrackID)",
     "update Albums set CoverTrackID = (select AlbumTracks.TrackID from AlbumTracks join AlbumKeys on "
     "AlbumKeys.TrackID = AlbumTracks.TrackID where AlbumTracks.AlbumID = Albums.AlbumID order by "
     "AlbumKeys.Artwork > 0 desc, AlbumTracks.Position limit 1)",

@@ -1,20 +1,20 @@
 #include "db/LibraryImport.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
 #include <cerrno>
 #include <chrono>
 #include <iterator>
-#include <unistd.h>
+#include <optional>
 
 #include "app/ActivityLog.h"
 #include "app/ImportProgress.h"
 #include "app/ModMain.h"
 #include "db/AlbumTable.h"
 #include "db/ImportError.h"
+#include "db/ImportFile.h"
 #include "db/LibraryWalk.h"
 #include "db/QueryConnection.h"
 #include "db/SearchIndex.h"
@@ -38,9 +38,12 @@ bool settled(std::future<T>& work) {
 }
 
 // The import connection is closed however the run ends, so a failed run never leaves a
-// lock behind for the next one.
+// lock behind for the next one, nor a half-written file beside the database.
 struct ImportConnectionCloser {
-  ~ImportConnectionCloser() { modMain.db.reset(); }
+  ~ImportConnectionCloser() {
+    modMain.db.reset();
+    importfile::clear();
+  }
 };
 
 // The server window's progress bar: shown from the start of a run to however it ends,
@@ -79,14 +82,14 @@ void notAvailable(const QString& reason) {
 
 void LibraryImport::Status(const QString& text) { status("DBLoad: " + text, true); }
 
+// The database stays as it is until the new one is complete: the run writes a file of
+// its own (a copy of the database for the reload) and puts it in its place at the end.
 bool LibraryImport::prepareFile() {
-  const QString path = databasePath();
-  if (!plan_.rebuild) {
-    if (QFileInfo::exists(path)) return true;
+  if (!plan_.rebuild && !QFileInfo::exists(databasePath())) {
     Status("Error: Database file Quaverly.sdb does not exist.  Database must be reloaded.");
     return false;
   }
-  if (QFileInfo::exists(path) && ::unlink(QFile::encodeName(path).constData()) != 0) {
+  if (!importfile::clear()) {
     notAvailable("Error: " + QString::number(errno) + ". Unable to delete old database");
     return false;
   }
@@ -95,16 +98,16 @@ bool LibraryImport::prepareFile() {
 
 bool LibraryImport::openImportConnection() {
   try {
-    modMain.db = std::make_shared<sqlite::Connection>(databasePath(), plan_.rebuild);
+    modMain.db = std::make_shared<sqlite::Connection>(importfile::path(), plan_.rebuild);
   } catch (const sqlite::Error&) {
     Status(plan_.openFailed);
     return false;
   }
   // Index builds sort whole tables: with room in memory they sort without spilling to
-  // temporary files. A full import writes a new file that a failed run leaves to be
-  // rebuilt, so it need not wait for each step to reach the disk.
+  // temporary files. A failed run throws its file away, so the run need not wait for
+  // each step to reach the disk; the file is synced once, before it replaces the database.
   modMain.db->exec("pragma cache_size = -65536");
-  if (plan_.rebuild) modMain.db->exec("pragma synchronous = off");
+  modMain.db->exec("pragma synchronous = off");
   for (const QString& line : plan_.opened) Status(line);
   return true;
 }
@@ -141,7 +144,16 @@ coop::Task LibraryImport::Run(std::shared_ptr<LibraryImport> self) {
     while (!settled(parsing)) co_await coop::nextTurn();
     job.xdoc = parsing.get();
     Status("XML data loaded OK");
-    if (!job.prepareFile() || !job.openImportConnection()) co_return;
+    if (!job.prepareFile()) co_return;
+    if (!job.plan_.rebuild) {
+      auto copying = std::async(std::launch::async, importfile::copyDatabase);
+      while (!settled(copying)) co_await coop::nextTurn();
+      if (const std::optional<QString> failure = copying.get()) {
+        notAvailable("Error: " + *failure + ". Unable to copy the database");
+        co_return;
+      }
+    }
+    if (!job.openImportConnection()) co_return;
 
     for (const ImportStep& step : job.plan_.steps) {
       if (!step.before.isEmpty()) Status(step.before);
@@ -217,6 +229,17 @@ coop::Task LibraryImport::Run(std::shared_ptr<LibraryImport> self) {
 
     Status(job.plan_.complete);
     modMain.db.reset();
+    auto syncing = std::async(std::launch::async, importfile::sync);
+    while (!settled(syncing)) co_await coop::nextTurn();
+    // The old query connection goes first: a transaction of its own still open would
+    // leave a journal that the new file would be rolled back with.
+    modMain.idb.reset();
+    std::optional<QString> failure = syncing.get();
+    if (!failure) failure = importfile::replaceDatabase();
+    if (failure) {
+      notAvailable("Error: " + *failure + ". Unable to replace old database");
+      co_return;
+    }
     Status("Closed database connection. All Done.");
     job.endTime = QDateTime::currentSecsSinceEpoch();
     Status("Thread execution time " + QString::number(job.endTime - job.startTime) + " seconds");

@@ -17,6 +17,8 @@ struct ListeningSocket::Connection {
   Reply reply;             // of the response being sent
   qint64 connectedAt = 0;  // ms since the epoch
   QElapsedTimer quietFor;  // since the last bytes arrived or were taken
+  bool announced = false;  // Connected was emitted: its end is logged too
+  int handedOver = 0;      // requests handed to the handler
 };
 
 static QString seconds(int ms) {
@@ -117,7 +119,9 @@ void ListeningSocket::accept() {
     c->timer->setSingleShot(true);
     connections_.push_back(std::move(owned));
     connect(c->timer, &QTimer::timeout, this, [this, c] {
-      if (c->phase == Phase::Reading)
+      if (c->phase == Phase::Reading && c->handedOver > 0 && c->received.isEmpty())
+        drop(c, {});  // a kept connection the client no longer uses: nothing to report
+      else if (c->phase == Phase::Reading)
         drop(c, "No complete request within " + seconds(idleTimeoutMs_) + "; connection dropped");
       else
         drop(c, "Response not taken within " + seconds(sendTimeoutMs_) + "; connection dropped");
@@ -126,8 +130,7 @@ void ListeningSocket::accept() {
     connect(socket, &QTcpSocket::bytesWritten, this, [this, c](qint64 n) { onBytesWritten(c, n); });
     connect(socket, &QTcpSocket::disconnected, this, [this, c] { onDisconnected(c); });
     c->timer->start(idleTimeoutMs_);
-    eventConnectedAt_ = c->connectedAt;
-    emit Connected();
+    if (!quietTest_) announce(c);
     // A client sends its request right after connecting, so it is usually here already:
     // read it in this turn of the loop instead of the next one, which may first run a
     // slice of background work (the search-results builder) or the window's catch-up.
@@ -182,10 +185,19 @@ void ListeningSocket::readRequest(Connection* c) {
   exchange.remoteAddress_ = peerText(c->socket);
   // What follows belongs to the next request (a connection kept open).
   c->received.remove(0, frame.size);
+  if (!c->announced && !(quietTest_ && quietTest_(exchange.request_))) announce(c);
+  ++c->handedOver;
   if (handler_)
     handler_(exchange);
   else
     exchange.abort();
+}
+
+void ListeningSocket::announce(Connection* c) {
+  if (c->announced) return;
+  c->announced = true;
+  eventConnectedAt_ = c->connectedAt;
+  emit Connected();
 }
 
 void ListeningSocket::respond(quint64 id, const QByteArray& bytes, Reply how) {
@@ -259,12 +271,16 @@ void ListeningSocket::onDisconnected(Connection* c) {
   c->timer->stop();
   c->socket->disconnect(this);
   c->socket->deleteLater();
+  if (!c->announced) return;
   eventConnectedAt_ = c->connectedAt;
   emit Error(kConnectionLost);
 }
 
 void ListeningSocket::drop(Connection* c, const QString& reason) {
   if (!c) return;
+  // One that goes before its first request is told as a client that came and went,
+  // unless what it sent so far is of the quiet kind.
+  if (!c->announced && c->handedOver == 0 && !(quietTest_ && quietTest_(c->received))) announce(c);
   if (!reason.isEmpty()) Status(reason);
   c->socket->abort();  // emits disconnected, which logs the session and forgets c
   // A socket that was no longer connected emits nothing: finish it here. onDisconnected

@@ -71,6 +71,10 @@ class ListeningSocket : public QObject {
   };
 
   using Handler = std::function<void(const Exchange&)>;
+  // Whether a complete request (head and body) is of the quiet kind, the API's: a
+  // connection that carries only such requests writes no connection lines ("Client
+  // connected", the session's length, the end of a kept connection that idled out).
+  using QuietTest = std::function<bool(const QByteArray& request)>;
 
   explicit ListeningSocket(QObject* parent = nullptr);
   ~ListeningSocket() override;
@@ -89,6 +93,9 @@ class ListeningSocket : public QObject {
   int openConnections() const { return int(connections_.size()); }
 
   void setHandler(Handler handler) { handler_ = std::move(handler); }
+  // Without a quiet test every connection is announced as it is accepted; with one, as
+  // its first request that is not quiet is handed over (or as it is dropped before).
+  void setQuietTest(QuietTest test) { quietTest_ = std::move(test); }
   // Tests shorten the waits; the defaults are the constants above.
   void setTimeouts(int idleMs, int sendMs) {
     idleTimeoutMs_ = idleMs;
@@ -115,6 +122,8 @@ class ListeningSocket : public QObject {
   void onBytesWritten(Connection* c, qint64 bytes);
   void onDisconnected(Connection* c);
   void readRequest(Connection* c);
+  // Emits Connected for the connection, once.
+  void announce(Connection* c);
   void respond(quint64 id, const QByteArray& bytes, Reply how);
   void writeMore(quint64 id, const QByteArray& bytes);
   void endStream(quint64 id);
@@ -126,6 +135,7 @@ class ListeningSocket : public QObject {
   quint64 lastId_ = 0;
   qint64 eventConnectedAt_ = 0;  // ms since the epoch
   Handler handler_;
+  QuietTest quietTest_;
   int idleTimeoutMs_ = kIdleTimeoutMs;
   int sendTimeoutMs_ = kSendTimeoutMs;
   int lastErrorCode_ = 0;

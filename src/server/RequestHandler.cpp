@@ -12,6 +12,7 @@
 #include "pages/LoginAndControlBar.h"
 #include "pages/Pictures.h"
 #include "server/AppFiles.h"
+#include "server/EventStreams.h"
 #include "server/HostCheck.h"
 #include "server/LoginForm.h"
 #include "server/RequestContext.h"
@@ -47,6 +48,20 @@ const AlbumArtRoute kAlbumArtRoutes[] = {
     {"/wbfittemp.png", "wbfittemp.png", "image/png"},
 };
 
+// HTTP/1.1 keeps a connection unless the client says "close"; HTTP/1.0 only when asked.
+bool keepsAlive(const http::Request& request) {
+  const QString connection = request.header(u"connection").value_or(QString()).toLower();
+  if (connection.contains(QLatin1String("close"))) return false;
+  const QString line = request.text.section('\n', 0, 0);
+  return !line.contains(QLatin1String("HTTP/1.0")) || connection.contains(QLatin1String("keep-alive"));
+}
+
+// Control characters of a client's request stay out of the log.
+QString printable(QString text) {
+  text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+  return text;
+}
+
 bool asks(const http::Request& request, const char* path) {
   return request.is(u"GET", QString::fromLatin1(path), true);
 }
@@ -79,6 +94,36 @@ hostcheck::Access accessOf(const http::Request& request, bool forApi) {
 
 RequestHandler::RequestHandler(QObject* parent) : QObject(parent) {}
 
+bool RequestHandler::isApiTraffic(const QByteArray& request) {
+  // What comes before a newline or a query; the whole text when there is none.
+  const auto before = [](const QByteArray& text, char end) {
+    const qsizetype at = text.indexOf(end);
+    return at < 0 ? text : text.first(at);
+  };
+  const QList<QByteArray> words = before(request, '\n').split(' ');
+  if (words.size() < 2) return false;
+  const QByteArray path = before(words[1], '?');
+  return path == "/api" || path.startsWith("/api/");
+}
+
+// An API answer goes out without send-progress lines, on a connection kept open unless
+// the client asks to close it, and is told in one log line.
+RequestHandler::Answer RequestHandler::apiAnswer(const http::Request& request, http::Response response, bool stream) {
+  const bool keep = keepsAlive(request);
+  Status("API: " + printable(request.method + " " + request.path) + " " + QString::fromLatin1(response.status.left(3)));
+  Answer answer;
+  answer.how.quiet = true;
+  if (stream) {
+    answer.bytes = EventStreams::head(keep);
+    answer.how.after = ListeningSocket::Reply::After::Stream;
+    return answer;
+  }
+  response.headers.insert(qMin<qsizetype>(1, response.headers.size()), keep ? "Connection: keep-alive" : "Connection: close");
+  answer.bytes = http::serialize(response);
+  answer.how.after = keep ? ListeningSocket::Reply::After::KeepOpen : ListeningSocket::Reply::After::Close;
+  return answer;
+}
+
 void RequestHandler::TCPSocket1_DataAvailable(const ListeningSocket::Exchange& exchange) {
   serve(exchange);  // goes on by itself until the response is written
 }
@@ -93,6 +138,7 @@ async::Task<void> RequestHandler::serve(ListeningSocket::Exchange exchange) {
     const Answer answer = co_await handle(ctx);
     if (answer.routed && self) emit self->requestRouted(shownRequest(ctx.request));
     exchange.respond(answer.bytes, answer.how);
+    if (answer.how.after == ListeningSocket::Reply::After::Stream && self) self->events_.add(exchange);
   } catch (const std::exception&) {
     Status("Quaverly Server: Exception!  Please restart");
     exchange.abort();
@@ -102,24 +148,31 @@ async::Task<void> RequestHandler::serve(ListeningSocket::Exchange exchange) {
 async::Task<RequestHandler::Answer> RequestHandler::handle(RequestContext& ctx) {
   const http::Request& request = ctx.request;
   ctx.dtNow = QDateTime::currentDateTime();
-  Status("Received request");
+  // The API's requests are told in one line each, once answered.
+  const bool forApi = api::isApiRequest(request);
+  if (!forApi) Status("Received request");
   ctx.greetingTime = ctx.dtNow;  // the same moment: one clock reading per request
   ctx.requestText = request.text;
   ctx.requestLine = request.method + ' ' + request.target;
   ctx.clientAddress = request.clientAddress;
   ctx.isIE5 = request.text.contains(QLatin1String("MSIE 5"), Qt::CaseInsensitive);
   ctx.timeStamp = QString::number(ctx.dtNow.toSecsSinceEpoch());
-  // The API serves no pictures: another site's page may not reach it at all.
-  const bool forApi = api::isApiRequest(request);
+  // The API's pictures are for the app: another site's page may not reach the API at all.
   if (const auto refusal = hostcheck::judge(request, accessOf(request, forApi))) {
     Status(refusal->logLine());
-    co_return Answer{http::serialize(forApi ? api::refusedByHostCheck() : htmlResponse(refusal->page())), {}};
+    if (forApi) co_return apiAnswer(request, api::refusedByHostCheck());
+    co_return Answer{http::serialize(htmlResponse(refusal->page())), {}};
   }
   if (std::optional<http::Response> app = appfiles::respond(request)) co_return Answer{http::serialize(*app), {}};
   if (forApi) {
     emit requestRouted(shownRequest(request));
+    if (api::isEventsRequest(request)) {
+      if (std::optional<http::Response> refused = api::refuseEvents(request, *this))
+        co_return apiAnswer(request, *refused);
+      co_return apiAnswer(request, {}, true);
+    }
     const http::Response answered = co_await api::answer(request, *this);
-    co_return Answer{http::serialize(answered), {}};
+    co_return apiAnswer(request, answered);
   }
   if (asks(request, kLogo.path)) co_return *picture(ctx);
   // Logged out, the browser gets the login page and forgets its cookie.

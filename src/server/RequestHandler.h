@@ -10,6 +10,7 @@
 #include "app/Async.h"
 #include "app/HttpMessage.h"
 #include "app/Paths.h"
+#include "server/EventStreams.h"
 #include "server/ListeningSocket.h"
 #include "server/LoginThrottle.h"
 #include "server/Sessions.h"
@@ -25,6 +26,11 @@ class RequestHandler : public QObject, private api::Gate {
   void TCPSocket1_DataAvailable(const ListeningSocket::Exchange& exchange);
 
   Sessions& sessions() { return sessions_; }
+  EventStreams& eventStreams() { return events_; }
+
+  // Whether a request (or its first bytes) is for the API: its connection is quiet
+  // (ListeningSocket::QuietTest).
+  static bool isApiTraffic(const QByteArray& request);
   LoginThrottle& loginThrottle() { return throttle_; }
 
  signals:
@@ -49,7 +55,10 @@ class RequestHandler : public QObject, private api::Gate {
   Login logIn(const QString& password, const QString& clientAddress, QString& setCookie) override;
   QString logOut(const http::Request& request) override;
   std::optional<Answer> picture(const RequestContext& ctx);
+  // The answer to an API request; stream: the head of the live state's stream.
+  static Answer apiAnswer(const http::Request& request, http::Response response, bool stream = false);
 
   Sessions sessions_{paths::dataFile(Sessions::kFileName)};
+  EventStreams events_;
   LoginThrottle throttle_;
 };

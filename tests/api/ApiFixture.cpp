@@ -77,6 +77,15 @@ ApiReply ApiFixture::postRaw(const QString& target, const QByteArray& headerLine
 
 QString ApiFixture::playerSays(const QString& word) { return qvtest::said(itunes({word, "x", "x", "itunes"})); }
 
+QString ApiFixture::playerAnswers(const QVariantList& words) { return qvtest::said(itunes(words)); }
+
+QJsonObject ApiFixture::withQueueVersion(QJsonObject state) {
+  QJsonObject queue = state["queue"].toObject();
+  queue["version"] = playerAnswers({"queue", 0, 0}).split('\t').value(1);
+  state["queue"] = queue;
+  return state;
+}
+
 QByteArray apiHeader(int status, const QByteArray& body, const QByteArray& extraLines) {
   static const QHash<int, QByteArray> reasons{{200, "OK"},         {400, "Bad Request"},
                                               {401, "Unauthorized"}, {403, "Forbidden"},
@@ -84,6 +93,7 @@ QByteArray apiHeader(int status, const QByteArray& body, const QByteArray& extra
                                               {409, "Conflict"},     {415, "Unsupported Media Type"},
                                               {429, "Too Many Requests"}};
   return "HTTP/1.1 " + QByteArray::number(status) + " " + reasons.value(status) +
-         "\r\nServer: Quaverly\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\n" +
+         "\r\nServer: Quaverly\r\nConnection: keep-alive\r\nContent-Type: application/json; charset=utf-8\r\n"
+         "Cache-Control: no-store\r\n" +
          extraLines + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
 }

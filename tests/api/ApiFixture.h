@@ -3,7 +3,9 @@
 // built-in player, which plays the small library tests/fixtures/library/api_names.xml:
 // names with quotes, backslashes, a tab, a control character and characters beyond the
 // Basic Multilingual Plane.
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <ostream>
 
 #include "server/WebRemoteFixture.h"
 
@@ -31,6 +33,11 @@ class ApiFixture : public WebRemoteFixture {
 
   // The built-in player answering as the pages' calls make it.
   QString playerSays(const QString& word);
+  // The built-in player answering a structured word.
+  QString playerAnswers(const QVariantList& words);
+  // The state with the version of the player's queue as it is now: a text of the
+  // player's choosing.
+  QJsonObject withQueueVersion(QJsonObject state);
 };
 
 // The header block an answer with this status and body length has.
@@ -38,3 +45,9 @@ QByteArray apiHeader(int status, const QByteArray& body, const QByteArray& extra
 
 // JSON documents built from literals; compare whole documents.
 QJsonObject object(const char* json);
+inline QJsonObject object(const QByteArray& json) { return object(json.constData()); }
+
+// Failures show the documents as JSON.
+inline void PrintTo(const QJsonObject& o, std::ostream* os) {
+  *os << QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}

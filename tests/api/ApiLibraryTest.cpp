@@ -125,9 +125,11 @@ class ApiWithDatabase : public ApiFixture {
     ApiFixture::SetUp();
     loadDatabase();
   }
-  static QString artistId(const QString& name) {
+  static QString artistId(const QString& name) { return idNamed("select ArtistID from Artists where ArtistName = ?", name); }
+  static QString albumId(const QString& name) { return idNamed("select AlbumID from Albums where Album = ?", name); }
+  static QString idNamed(const char* query, const QString& name) {
     sqlite::Connection connection(db::databasePath(), false);
-    sqlite::Statement statement(connection, "select ArtistID from Artists where ArtistName = ?");
+    sqlite::Statement statement(connection, query);
     sqlite::Statement::Scope scope(statement);
     statement.bind(1, name);
     return statement.step() ? statement.row().text(0) : QString();
@@ -136,10 +138,13 @@ class ApiWithDatabase : public ApiFixture {
 
 TEST_F(ApiWithDatabase, StateAndCommandsSayTheDatabaseIsLoaded) {
   const QString stopped =
-      R"({"art":null,"database":true,"duration":null,"elapsed":null,"message":"Not playing.  Please click play/pause.",)"
-      R"("muted":false,"playlist":null,"repeat":"off","shuffle":false,"status":"stopped","track":null,"volume":%1})";
-  EXPECT_EQ(get("/api/v1/state").json(), doc(stopped.arg(50)));
-  EXPECT_EQ(post("/api/v1/volume", R"({"step": "up"})").json(), doc(stopped.arg(60)));
+      R"({"answering":true,"art":null,"capabilities":["queue","queueadd","queuemove","queuedelete","queueclear",)"
+      R"("playqueue","playtrack","seek","art","changes"],"database":true,"duration":null,"elapsed":null,)"
+      R"("message":"Not playing.  Please click play/pause.","muted":false,"playlist":null,)"
+      R"("queue":{"current":null,"length":0,"version":""},"repeat":"off","shuffle":false,"status":"stopped",)"
+      R"("track":null,"volume":%1})";
+  EXPECT_EQ(get("/api/v1/state").json(), withQueueVersion(doc(stopped.arg(50))));
+  EXPECT_EQ(post("/api/v1/volume", R"({"step": "up"})").json(), withQueueVersion(doc(stopped.arg(60))));
   const QJsonObject next = post("/api/v1/next").json();
   EXPECT_EQ(next["status"], "stopped");
   EXPECT_EQ(post("/api/v1/play", R"({"playlist": "7", "track": "303"})").json()["track"].toObject()["title"],
@@ -186,9 +191,10 @@ TEST_P(ApiSearchGroups, AllGroupsArtistsAndAlbums) {
                         R"("playlist":"1"},)"
                         R"({"id":"302","title":"Ctrl\u0001Char","artist":"𝄞 Clef","album":"Emoji 🎸","playlist":"1"}],)"
                         R"("artists":[{"id":"%1","name":"Ana Lua"},{"id":"%2","name":"Back\\slash"}],)"
-                        R"("albums":[{"name":"Costa","artist":"Ana Lua"},{"name":"Tab\tAlbum","artist":"Back\\slash"}],)"
+                        R"("albums":[{"id":"%3","name":"Costa","artist":"Ana Lua","art":"/api/v1/art/album/%3"},)"
+                        R"({"id":"%4","name":"Tab\tAlbum","artist":"Back\\slash","art":"/api/v1/art/album/%4"}],)"
                         R"("page":1,"pages":1,"total":4})")
-                    .arg(artistId("Ana Lua"), artistId("Back\\slash"))));
+                    .arg(artistId("Ana Lua"), artistId("Back\\slash"), albumId("Costa"), albumId("Tab\tAlbum"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Api, ApiSearchGroups, ::testing::Bool(),

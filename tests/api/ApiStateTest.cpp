@@ -1,6 +1,7 @@
 // Now playing and the commands, against the built-in player: every answer is compared
 // as a whole document (its keys in order, as the API writes them).
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include "ApiFixture.h"
@@ -8,9 +9,16 @@
 
 namespace {
 
+// The queue's version is the player's own text: withQueueVersion puts it in.
 const char kStopped[] =
-    R"({"art":null,"database":false,"duration":null,"elapsed":null,"message":"Not playing.  Please click play/pause.",)"
-    R"("muted":false,"playlist":null,"repeat":"off","shuffle":false,"status":"stopped","track":null,"volume":50})";
+    R"({"answering":true,"art":null,"capabilities":["queue","queueadd","queuemove","queuedelete","queueclear",)"
+    R"("playqueue","playtrack","seek","art","changes"],"database":false,"duration":null,"elapsed":null,)"
+    R"("message":"Not playing.  Please click play/pause.","muted":false,"playlist":null,)"
+    R"("queue":{"current":null,"length":0,"version":""},"repeat":"off","shuffle":false,"status":"stopped",)"
+    R"("track":null,"volume":50})";
+
+// What a player without the structured words adds to its state.
+const char kWithoutWords[] = R"("answering":true,"capabilities":[],"queue":null)";
 
 QJsonObject changed(QJsonObject base, const QJsonObject& changes) {
   for (auto it = changes.begin(); it != changes.end(); ++it) base[it.key()] = it.value();
@@ -19,6 +27,16 @@ QJsonObject changed(QJsonObject base, const QJsonObject& changes) {
 
 class ApiState : public ApiFixture {
  protected:
+  QJsonObject stopped() { return withQueueVersion(object(kStopped)); }
+  static QByteArray capabilities() {
+    return QJsonDocument(object(kStopped)["capabilities"].toArray()).toJson(QJsonDocument::Compact);
+  }
+  // The player's own queue header, as JSON.
+  QByteArray queueHeader() {
+    const QStringList header = playerAnswers({"queue", 0, 0}).split('\t');
+    return R"({"current":)" + header.value(3).toUtf8() + R"(,"length":)" + header.value(2).toUtf8() +
+           R"(,"version":")" + header.value(1).toUtf8() + R"("})";
+  }
   // The art URL of the picture the player wrote: it changes with the file.
   QString artUrl() const {
     const QFileInfo art(albumArtPath("wbfittemp.png"));
@@ -27,7 +45,8 @@ class ApiState : public ApiFixture {
   }
   // Track 304 of playlist 7, paused at its start.
   QJsonObject pausedRainyDay() {
-    return changed(object(kStopped), {{"status", "paused"},
+    return changed(stopped(), {{"status", "paused"},
+                                      {"queue", withQueueVersion(object(R"({"queue":{"current":0,"length":2}})"))["queue"]},
                                       {"message", QJsonValue()},
                                       {"track", object(R"({"id":"304","title":"Rainy Day","artist":"Ana Lua",)"
                                                        R"("album":"Costa","genre":"Fado","year":"2009"})")},
@@ -40,7 +59,7 @@ class ApiState : public ApiFixture {
 
 TEST_F(ApiState, StoppedSaysSoWithThePlayersMessage) {
   const ApiReply reply = get("/api/v1/state");
-  const QByteArray body = QByteArray(kStopped);
+  const QByteArray body = QJsonDocument(stopped()).toJson(QJsonDocument::Compact);
   EXPECT_EQ(reply.header + reply.body, apiHeader(200, body) + body);
 }
 
@@ -56,18 +75,20 @@ TEST_F(ApiState, APausedTrackWithEveryField) {
 TEST_F(ApiState, NamesAreEscapedForJson) {
   post("/api/v1/play", R"({"playlist": "1", "track": "301"})");
   ApiReply reply = post("/api/v1/playpause");
-  QByteArray expected = R"({"art":")" + artUrl().toUtf8() +
-                        R"(","database":false,"duration":200,"elapsed":0,"message":null,"muted":false,)"
-                        R"("playlist":{"id":"1","name":"Library"},"repeat":"off","shuffle":false,"status":"paused",)"
+  QByteArray expected = R"({"answering":true,"art":")" + artUrl().toUtf8() + R"(","capabilities":)" +
+                        capabilities() + R"(,"database":false,"duration":200,"elapsed":0,"message":null,"muted":false,)"
+                        R"("playlist":{"id":"1","name":"Library"},"queue":)" + queueHeader() +
+             R"(,"repeat":"off","shuffle":false,"status":"paused",)"
                         R"("track":{"album":"Tab\tAlbum","artist":"Back\\slash","genre":"Jazz","id":"301",)"
                         R"("title":"Say \"Hi\" \\ Bye","year":"2001"},"volume":50})";
   EXPECT_EQ(reply.header + reply.body, apiHeader(200, expected) + expected);
 
   post("/api/v1/play", R"({"playlist": "1", "track": "302"})");
   reply = post("/api/v1/playpause");
-  expected = R"({"art":")" + artUrl().toUtf8() +
-             R"(","database":false,"duration":185,"elapsed":0,"message":null,"muted":false,)"
-             R"("playlist":{"id":"1","name":"Library"},"repeat":"off","shuffle":false,"status":"paused",)"
+  expected = R"({"answering":true,"art":")" + artUrl().toUtf8() + R"(","capabilities":)" + capabilities() +
+             R"(,"database":false,"duration":185,"elapsed":0,"message":null,"muted":false,)"
+             R"("playlist":{"id":"1","name":"Library"},"queue":)" + queueHeader() +
+             R"(,"repeat":"off","shuffle":false,"status":"paused",)"
              R"("track":{"album":"Emoji 🎸","artist":"𝄞 Clef","genre":"Rock","id":"302",)"
              R"("title":"Ctrl\u0001Char","year":"1999"},"volume":50})";
   EXPECT_EQ(reply.body, expected);
@@ -78,7 +99,7 @@ TEST_F(ApiState, PlayPauseStartsTheLibraryWhenStopped) {
   // The clock runs while it plays: a second may have passed.
   ASSERT_TRUE(playing["elapsed"].isDouble());
   EXPECT_LE(playing["elapsed"].toInt(), 1);
-  EXPECT_EQ(playing, changed(object(kStopped),
+  EXPECT_EQ(playing, changed(stopped(),
                              {{"status", "playing"},
                               {"message", QJsonValue()},
                               {"track", object(R"({"id":"301","title":"Say \"Hi\" \\ Bye","artist":"Back\\slash",)"
@@ -86,6 +107,7 @@ TEST_F(ApiState, PlayPauseStartsTheLibraryWhenStopped) {
                               {"elapsed", playing["elapsed"]},
                               {"duration", 200},
                               {"playlist", object(R"({"id":"1","name":"Library"})")},
+                              {"queue", withQueueVersion(object(R"({"queue":{"current":0,"length":4}})"))["queue"]},
                               {"art", artUrl()}}));
 }
 
@@ -115,7 +137,7 @@ TEST_P(ApiCommand, ChangesThePlayerAndAnswersTheState) {
   const CommandCase& c = GetParam();
   const ApiReply reply = post(c.path, c.body);
   EXPECT_EQ(reply.status, 200);
-  EXPECT_EQ(reply.json(), changed(object(kStopped), object(c.changes)));
+  EXPECT_EQ(reply.json(), changed(stopped(), object(c.changes)));
   EXPECT_EQ(playerSays("state"), QString::fromUtf8(c.playerState));
 }
 
@@ -144,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Api, ApiCommand, ::testing::ValuesIn(kCommands),
 
 TEST_F(ApiState, MutingTwiceUnmutes) {
   post("/api/v1/mute");
-  EXPECT_EQ(post("/api/v1/mute").json(), object(kStopped));
+  EXPECT_EQ(post("/api/v1/mute").json(), stopped());
 }
 
 // A player without the optional state command: the API shows what it can.
@@ -159,7 +181,7 @@ TEST_F(ApiWithoutPlayerState, StatusFollowsTheShownTrack) {
             object(R"({"status":"playing","track":{"id":null,"title":"B\\2","artist":"A \"1\"","album":"C",)"
                    R"("genre":"D","year":"1999"},"elapsed":1,"duration":60,"volume":null,"muted":null,)"
                    R"("shuffle":null,"repeat":null,"playlist":{"id":"1","name":"Library"},"art":null,)"
-                   R"("database":false,"message":null})"));
+                   R"("database":false,"message":null,)" + QByteArray(kWithoutWords) + "}"));
 }
 
 TEST_F(ApiWithoutPlayerState, FourStateFieldsLeaveMutedOpen) {
@@ -170,13 +192,14 @@ TEST_F(ApiWithoutPlayerState, FourStateFieldsLeaveMutedOpen) {
             object(R"({"status":"paused","track":{"id":"t9","title":"B","artist":"A","album":"C",)"
                    R"("genre":"D","year":""},"elapsed":null,"duration":null,"volume":30,"muted":null,)"
                    R"("shuffle":true,"repeat":"one","playlist":{"id":"r1","name":"Radio"},"art":null,)"
-                   R"("database":false,"message":null})"));
+                   R"("database":false,"message":null,)" + QByteArray(kWithoutWords) + "}"));
 }
 
 TEST_F(ApiWithoutPlayerState, NoReplyIsStoppedWithoutMessage) {
   EXPECT_EQ(get("/api/v1/state").json(),
             object(R"({"status":"stopped","track":null,"elapsed":null,"duration":null,"volume":null,"muted":null,)"
-                   R"("shuffle":null,"repeat":null,"playlist":null,"art":null,"database":false,"message":null})"));
+                   R"("shuffle":null,"repeat":null,"playlist":null,"art":null,"database":false,"message":null,)" +
+                   QByteArray(kWithoutWords) + "}"));
 }
 
 }  // namespace

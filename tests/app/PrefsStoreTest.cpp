@@ -7,8 +7,6 @@
 #include <QHostAddress>
 #include <QSet>
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "app/ActivityLog.h"
@@ -19,6 +17,7 @@
 #include "app/SettingsTable.h"
 #include "plist/Plist.h"
 #include "plist/PlistTestUtil.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -473,30 +472,17 @@ TEST_F(PrefsStore, UpdateIPFailsWhenTheFileCannotBeReached) {
   EXPECT_FALSE(UpdateIP());
 }
 
-// Runs f with the file-size limit at `bytes`, as a full disk would behave.
-template <typename F>
-auto withFileSizeLimit(rlim_t bytes, F f) {
-  struct rlimit saved {};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit tight = saved;
-  tight.rlim_cur = bytes;
-  ::setrlimit(RLIMIT_FSIZE, &tight);
-  auto result = f();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
-  return result;
-}
-
-// The design reported "saved" whatever happened to the file.
+// The design reported "saved" whatever happened to the file. The preferences folder is
+// on a small disk of its own that fills up (a file-size limit where no mount can be had).
 TEST_F(PrefsStore, AFailedSaveIsLoggedAndChangesNothingOnDisk) {
+  qvtest::SmallDisk disk(paths::preferencesFolder(), 1 << 20);
   GetPrefs();
   SetPrefs(sampleArgs());
   const QByteArray before = qvtest::readFile(legacy());
   activityLog().clear();
   modMain.browseMode = "genre";
-  const bool saved = withFileSizeLimit(64, [] { return WebSetPrefs(); });
-  EXPECT_FALSE(saved);
+  disk.fill(64);
+  EXPECT_FALSE(WebSetPrefs());
   EXPECT_EQ(modMain.Prefs->errorMessage, "Could not open file for saving");
   EXPECT_EQ(qvtest::readFile(legacy()), before);
   ASSERT_EQ(activityLog().lines().size(), 1);
@@ -506,12 +492,18 @@ TEST_F(PrefsStore, AFailedSaveIsLoggedAndChangesNothingOnDisk) {
 
   activityLog().clear();
   modMain.ipaddress = "10.0.0.1";
-  EXPECT_TRUE(withFileSizeLimit(64, [] { return UpdateIP(); }));  // still an update
+  EXPECT_TRUE(UpdateIP());  // still an update
   EXPECT_EQ(activityLog().lines().size(), 1);
   EXPECT_EQ(qvtest::readFile(legacy()), before);
-  QStringList files = QDir(paths::preferencesFolder()).entryList(QDir::Files | QDir::Hidden);
+  QStringList files = QDir(paths::preferencesFolder()).entryList({"*.plist*"}, QDir::Files | QDir::Hidden);
   files.sort();
-  EXPECT_EQ(files, QStringList({"Lanternfold.plist", "Quaverly.plist"}));
+  EXPECT_EQ(files, QStringList({"Lanternfold.plist", "Quaverly.plist"})) << "no temporary file is left";
+
+  disk.empty();
+  activityLog().clear();
+  EXPECT_TRUE(WebSetPrefs());
+  EXPECT_TRUE(activityLog().lines().isEmpty());
+  EXPECT_EQ(plist(legacy()).root().GetString("BrowseMode"), "genre");
 }
 
 TEST_F(PrefsStore, WebSetPrefsLeavesThePlayerAlone) {

@@ -105,13 +105,8 @@ TEST_F(LibraryFileTest, ChangesTellOfWhatTheNextImportBrings) {
   ASSERT_EQ(mark.size(), 4);
   EXPECT_TRUE(db::searchTrackRows(db::SearchField::Album, "Harbour", 10, 0).rows.isEmpty());
 
-  ASSERT_TRUE(QDir().mkpath(mpd->musicFolder() + "/Harbour"));
-  ASSERT_TRUE(QFile::copy(mpd->musicFolder() + "/" + kSummer, mpd->musicFolder() + "/Harbour/01.flac"));
-  QFile::setPermissions(mpd->musicFolder() + "/Harbour/01.flac", QFile::ReadOwner | QFile::WriteOwner);
-  QProcess tag;
-  tag.start("metaflac", {"--remove-all-tags", "--set-tag=TITLE=Quay", "--set-tag=ALBUM=Harbour",
-                         mpd->musicFolder() + "/Harbour/01.flac"});
-  ASSERT_TRUE(tag.waitForFinished(10000) && tag.exitCode() == 0);
+  const QString why = copyRetagged(mpd->musicFolder(), kSummer, "Harbour/01.flac", {"TITLE=Quay", "ALBUM=Harbour"});
+  ASSERT_TRUE(why.isEmpty()) << why.toStdString();
   QThread::sleep(1);  // MPD's update time counts whole seconds
   ASSERT_TRUE(mpd->updateDatabase(int(generatedSongs().size()) + 1)) << mpd->error().toStdString();
   mpd->command({"playlistadd", "Harbour Nights", "Harbour/01.flac"});

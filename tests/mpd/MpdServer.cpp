@@ -162,6 +162,7 @@ MpdState MpdServer::state() const {
     out.repeat = mpd_status_get_repeat(s);
     out.single = mpd_status_get_single_state(s) == MPD_SINGLE_ON;
     out.elapsedMs = mpd_status_get_elapsed_ms(s);
+    out.decoded = mpd_status_get_audio_format(s) != nullptr;
     out.songPos = mpd_status_get_song_pos(s);
     out.queueVersion = mpd_status_get_queue_version(s);
     mpd_status_free(s);

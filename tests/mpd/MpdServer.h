@@ -15,6 +15,7 @@ struct MpdState {
   int volume = -1;
   bool random = false, repeat = false, single = false;
   unsigned elapsedMs = 0;
+  bool decoded = false;  // the decoder has the current song open: its audio format is known
   QString songUri;       // the current song, empty when none
   int songPos = -1;      // its place in the queue, -1 when none
   unsigned queueVersion = 0;

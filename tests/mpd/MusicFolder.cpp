@@ -119,4 +119,14 @@ bool copyMusicTo(const QString& folder, QString* why) {
 QByteArray embeddedJpeg() { return qvtest::readFile(pictureFolder() + "/embedded.jpg"); }
 QByteArray coverPng() { return qvtest::readFile(pictureFolder() + "/cover.png"); }
 
+QString copyRetagged(const QString& musicFolder, const QString& from, const QString& to, const QStringList& tags) {
+  const QString path = musicFolder + "/" + to;
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  if (!QFile::copy(musicFolder + "/" + from, path)) return "cannot copy " + from + " to " + to;
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  QStringList args{"--remove-all-tags"};
+  for (const QString& tag : tags) args << "--set-tag=" + tag;
+  return run("metaflac", args << path);
+}
+
 }  // namespace mpdtest

@@ -3,6 +3,7 @@
 // Vorbis; accents and CJK text in the tags; one song with an embedded JPEG picture,
 // one folder with a PNG cover file, one song without tags.
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace mpdtest {
@@ -32,6 +33,10 @@ inline const QString kSummer = kCoverFileUri;
 // Copies the library into folder, generating it once per test run; false (with the
 // reason in *why) when a tool to make it is missing.
 bool copyMusicTo(const QString& folder, QString* why);
+
+// Copies the FLAC song from (a URI) to to (a URI) in musicFolder with its tags replaced
+// by tags ("KEY=value" each); the reason when it failed, else empty.
+QString copyRetagged(const QString& musicFolder, const QString& from, const QString& to, const QStringList& tags);
 
 // The bytes of the pictures the library holds.
 QByteArray embeddedJpeg();

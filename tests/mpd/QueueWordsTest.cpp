@@ -171,12 +171,9 @@ TEST_F(QueueWordsTest, ChangesFollowMpdsDatabaseAndStoredPlaylists) {
 TEST_F(QueueWordsTest, ATabAndTheSeparatorArriveIntact) {
   if (QStandardPaths::findExecutable("metaflac").isEmpty()) GTEST_SKIP() << "metaflac is not installed";
   const QString odd = "Mixed/odd.flac";
-  ASSERT_TRUE(QFile::copy(mpd->musicFolder() + "/" + kSummer, mpd->musicFolder() + "/" + odd));
-  QFile::setPermissions(mpd->musicFolder() + "/" + odd, QFile::ReadOwner | QFile::WriteOwner);
-  QProcess tag;
-  tag.start("metaflac", {"--remove-all-tags", "--set-tag=TITLE=Tab\there%@50%", "--set-tag=ARTIST=A%@\tB",
-                         "--set-tag=ALBUM=%@", mpd->musicFolder() + "/" + odd});
-  ASSERT_TRUE(tag.waitForFinished(10000) && tag.exitCode() == 0);
+  const QString why =
+      copyRetagged(mpd->musicFolder(), kSummer, odd, {"TITLE=Tab\there%@50%", "ARTIST=A%@\tB", "ALBUM=%@"});
+  ASSERT_TRUE(why.isEmpty()) << why.toStdString();
   ASSERT_TRUE(mpd->updateDatabase(int(generatedSongs().size()) + 1)) << mpd->error().toStdString();
   queueUris({odd});
   EXPECT_EQ(call({"queue", "0", "1"}).at(1),

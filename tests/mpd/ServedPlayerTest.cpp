@@ -1,5 +1,6 @@
 // The MPD player started once as serve: calls in frames over one kept connection to
 // MPD, which it makes again when MPD went away.
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
@@ -55,8 +56,15 @@ class ServedPlayerTest : public MpdFixture {
   void letMpdTell() const { mpd->state(); }
   // Takes in every notice of the changes made so far: MPD sends the first one at once,
   // the others together when the player waits again, after its next call, and on a busy
-  // machine later still. A call that asks MPD nothing shows that the player caught up.
+  // machine later still. A call that asks MPD nothing shows that the player caught up,
+  // once MPD itself is done: its decoder opens a song it was told to play on a thread of
+  // its own and reports that as one more change, on a busy machine long after the play.
   void settle() {
+    QDeadlineTimer deadline(20000);
+    for (MpdState s = mpd->state(); s.state != "stop" && !s.decoded; s = mpd->state()) {
+      ASSERT_FALSE(deadline.hasExpired()) << "MPD's decoder did not open " << s.songUri.toStdString();
+      QThread::msleep(20);
+    }
     for (int round = 0; round < 10; ++round) {
       letMpdTell();
       const int asked = mpd->timesAsked("status");

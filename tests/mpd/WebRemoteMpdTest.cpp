@@ -2,6 +2,10 @@
 // normal style, with MPD's state checked after each.
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include "MpdFixture.h"
@@ -248,6 +252,27 @@ class WebRemoteMpdDatabaseTest : public WebRemoteMpdTest {
   }
 };
 
+// The library follows MPD: an update that brings a new album and a new stored playlist
+// shows in searches and in the playlist list without a restart.
+TEST_F(WebRemoteMpdDatabaseTest, AnUpdateOfMpdShowsWithoutARestart) {
+  core->libraryWatch.setIntervals(200, 1000);
+  core->libraryWatch.start();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return core->libraryWatch.watching(); }));
+  const QString why = copyRetagged(mpd->musicFolder(), kSummer, "Harbour/01.flac", {"TITLE=Quay", "ALBUM=Harbour"});
+  ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+  // MPD's update time counts whole seconds: the update must fall in a later one.
+  const qint64 second = QDateTime::currentSecsSinceEpoch();
+  ASSERT_TRUE(qvtest::waitUntil([&] { return QDateTime::currentSecsSinceEpoch() > second; }));
+  ASSERT_TRUE(mpd->updateDatabase(int(generatedSongs().size()) + 1)) << mpd->error().toStdString();
+  mpd->command({"playlistadd", "Harbour Nights", "Harbour/01.flac"});
+  ASSERT_TRUE(qvtest::waitUntil(
+      [] { return qvtest::logMessages().contains("The player's library changed: importing it again"); }, 70000))
+      << qvtest::logMessages().join('\n').toStdString();
+  ASSERT_TRUE(qvtest::waitUntil([] { return !db::importRunning() && modMain.loadcomplete; }, 60000));
+  EXPECT_TRUE(get("/search.qv?search=Harbour&type=album&startp=1").contains("Quay"));
+  EXPECT_TRUE(get("/listpl").contains("Harbour Nights"));
+}
+
 TEST_F(WebRemoteMpdDatabaseTest, SearchListsTheDatabaseAndItsResultsPlayInMpd) {
   const QByteArray response = get("/search.qv?search=%C3%A9t%C3%A9&type=album&startp=1");
   expectMessage(response, songLine(kNocturne, "Ensemble Ébène - Nocturne &amp; Fugue [Été indien]") +
@@ -278,6 +303,82 @@ TEST_F(WebRemoteMpdDatabaseTest, BrowseByGenreAndArtistThenPlayATrack) {
                    "坂本 龍%@夏の歌%@夏%@J-Pop%@2003%@", "1:20", "Library", "wbfittemp.png");
   EXPECT_EQ(mpd->state().songUri, kSummer);
 }
+
+
+// The API's queue, seek, albums and covers, each checked in MPD's own queue.
+class ApiMpdTest : public WebRemoteMpdDatabaseTest {
+ protected:
+  QJsonObject post(const QString& target, const QByteArray& body = "{}") {
+    const QByteArray response = request("POST " + target.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                        QByteArray::number(port) + "\r\nOrigin: http://127.0.0.1:" +
+                                        QByteArray::number(port) + "\r\nContent-Type: application/json\r\n"
+                                        "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    EXPECT_TRUE(response.startsWith("HTTP/1.1 200 OK\r\n")) << response.toStdString();
+    return QJsonDocument::fromJson(response.mid(response.indexOf("\r\n\r\n") + 4)).object();
+  }
+  QByteArray apiGet(const QString& target) {
+    const QByteArray response = get(target);
+    return response.mid(response.indexOf("\r\n\r\n") + 4);
+  }
+  QString albumId(const QString& name) {
+    return dbtest::rows("select AlbumID from Albums where Album = '" + name + "'").value(0);
+  }
+};
+
+TEST_F(ApiMpdTest, QueueCommandsAndSeekChangeMpdsQueue) {
+  const QString prelude = trackId(kPrelude), nocturne = trackId(kNocturne), summer = trackId(kSummer);
+  QJsonObject state = post("/api/v1/play", QString(R"({"tracks": ["%1", "%2"], "position": 1})")
+                                               .arg(prelude, nocturne).toUtf8());
+  EXPECT_EQ(mpd->state().queue, (QStringList{kPrelude, kNocturne}));
+  EXPECT_EQ(mpd->state().songUri, kNocturne);
+  EXPECT_EQ(state["track"].toObject()["id"], nocturne);
+
+  mpd->command({"pause", "1"});
+  post("/api/v1/seek", R"({"seconds": 60})");
+  EXPECT_NEAR(double(mpd->state().elapsedMs), 60000, 1000);
+
+  // "Play next" on an album: its tracks right after the one that plays, in track order.
+  post("/api/v1/queue/add", QString(R"({"at": "next", "album": "%1"})").arg(albumId("Été indien")).toUtf8());
+  EXPECT_EQ(mpd->state().queue, (QStringList{kPrelude, kNocturne, kPrelude, kNocturne}));
+  post("/api/v1/queue/add", QString(R"({"at": "end", "track": "%1"})").arg(summer).toUtf8());
+  post("/api/v1/queue/move", R"({"from": 4, "to": 0})");
+  EXPECT_EQ(mpd->state().queue, (QStringList{kSummer, kPrelude, kNocturne, kPrelude, kNocturne}));
+  EXPECT_EQ(mpd->state().songUri, kNocturne);  // what plays stays playing
+  post("/api/v1/queue/delete", R"({"positions": [3, 4]})");
+  EXPECT_EQ(mpd->state().queue, (QStringList{kSummer, kPrelude, kNocturne}));
+
+  // The API's queue is MPD's, with MPD's version.
+  const QJsonObject queue = QJsonDocument::fromJson(apiGet("/api/v1/queue")).object();
+  QStringList ids;
+  for (const QJsonValue& track : queue["tracks"].toArray()) ids << track.toObject()["id"].toString();
+  EXPECT_EQ(ids, (QStringList{summer, prelude, nocturne}));
+  EXPECT_EQ(queue["current"], 2);
+  EXPECT_EQ(queue["version"], QString::number(mpd->state().queueVersion));
+
+  state = post("/api/v1/queue/clear");
+  EXPECT_EQ(mpd->state().queue, QStringList());
+  EXPECT_EQ(state["status"], "stopped");
+}
+
+TEST_F(ApiMpdTest, AnAlbumsCoverIsItsSongsEmbeddedPicture) {
+  const QString album = albumId("Été indien");
+  const QJsonObject listed = QJsonDocument::fromJson(apiGet("/api/v1/album/" + album)).object();
+  ASSERT_EQ(listed["tracks"].toArray().size(), 2);
+  EXPECT_EQ(listed["tracks"].toArray()[0].toObject()["id"], trackId(kPrelude));
+  EXPECT_EQ(listed["tracks"].toArray()[0].toObject()["number"], 1);
+  EXPECT_EQ(listed["tracks"].toArray()[1].toObject()["number"], 2);
+  QImage embedded, cover;
+  ASSERT_TRUE(embedded.loadFromData(embeddedJpeg()));
+  ASSERT_TRUE(cover.loadFromData(apiGet(listed["art"].toString() + "?size=1024")));
+  // Never enlarged: the same picture, encoded again.
+  ASSERT_EQ(cover.size(), embedded.size());
+  const QColor a = embedded.pixelColor(embedded.width() / 2, embedded.height() / 2);
+  const QColor b = cover.pixelColor(cover.width() / 2, cover.height() / 2);
+  EXPECT_NEAR(a.red(), b.red(), 12);
+  EXPECT_NEAR(a.green(), b.green(), 12);
+  EXPECT_NEAR(a.blue(), b.blue(), 12);
+}
+
 
 }  // namespace
 }  // namespace mpdtest

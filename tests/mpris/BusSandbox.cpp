@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -63,6 +64,14 @@ void MprisSandbox::startFake(const QString& name, const QStringList& options) {
   ASSERT_TRUE(fake->waitForStarted(5000));
   fakes_.emplace_back(name, std::move(fake));
   ASSERT_TRUE(waitForName("org.mpris.MediaPlayer2." + name)) << "the fake player " << name.toStdString() << " came up";
+  // The fake takes its name before its event loop runs; on a busy machine the first call
+  // then waits long enough for the player's time-out. Any answer to a call of no
+  // interface it has (an error) shows the loop running.
+  QDBusConnection bus = QDBusConnection::connectToBus(busAddress, "qvtest-" + QString::number(busPid_));
+  const QDBusMessage ready = bus.call(QDBusMessage::createMethodCall("org.mpris.MediaPlayer2." + name,
+                                                                     "/org/mpris/MediaPlayer2", "org.quaverly.Test", "Ready"),
+                                      QDBus::Block, 30000);
+  ASSERT_NE(ready.errorName(), "org.freedesktop.DBus.Error.NoReply") << "the fake player " << name.toStdString() << " answers";
 }
 
 void MprisSandbox::stopFake(const QString& name) {

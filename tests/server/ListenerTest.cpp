@@ -254,4 +254,27 @@ TEST_F(ListenerTest, ClientThatStopsReadingIsDroppedAfterTheSendTimeout) {
   }));
 }
 
+// A client that leaves a large response unread holds only its own connection: the next
+// client is answered while the first one still waits for its send time-out.
+TEST_F(ListenerTest, AClientThatDoesNotReadDelaysNoOther) {
+  const QByteArray big(64 * 1024 * 1024, 'x');
+  server_->TCPSocket1.setTimeouts(60000, 60000);
+  server_->TCPSocket1.setHandler([&](const ListeningSocket::Exchange& exchange) {
+    requests_ << exchange.request();
+    exchange.respond(exchange.request().startsWith("GET /big") ? big : kResponse);
+  });
+  server_->bbStart_Action();
+  QTcpSocket lazy;
+  lazy.setReadBufferSize(1024);
+  lazy.connectToHost(QHostAddress::LocalHost, port_);
+  ASSERT_TRUE(qvtest::waitUntil([&] { return lazy.state() == QAbstractSocket::ConnectedState; }));
+  lazy.write("GET /big HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(qvtest::waitUntil([&] { return requests_.size() == 1; }));
+
+  EXPECT_EQ(get("/show"), kResponse);
+  EXPECT_EQ(lazy.state(), QAbstractSocket::ConnectedState);
+  EXPECT_TRUE(qvtest::waitUntil([&] { return server_->TCPSocket1.openConnections() == 1; }));
+  EXPECT_FALSE(qvtest::logMessages().join('\n').contains("Response not taken"));
+}
+
 }  // namespace

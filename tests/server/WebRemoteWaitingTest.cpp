@@ -69,11 +69,14 @@ INSTANTIATE_TEST_SUITE_P(
 // Two pages and the API's state, all waiting for "show" at once, cause one "show" call.
 TEST_F(WebRemoteWaiting, TwoPagesAndAnApiReadWaitingTogetherCauseOnePlayerCall) {
   player->hold("itunes", "show");
+  // The API's request writes no line until it is answered; it is routed at once.
+  int routed = 0;
+  QObject::connect(&core->handler, &RequestHandler::requestRouted, [&routed] { ++routed; });
   auto first = send("/show");
   ASSERT_TRUE(qvtest::waitUntil([&] { return player->calls().size() == 1; }));
   auto second = send("/show");
   auto api = send("/api/v1/state");
-  ASSERT_TRUE(qvtest::waitUntil([&] { return received() == 3; }));
+  ASSERT_TRUE(qvtest::waitUntil([&] { return received() == 2 && routed == 1; }));
   player->release("itunes", "show");
   ASSERT_TRUE(qvtest::waitUntil([&] { return first->finished() && second->finished() && api->finished(); }, 10000));
   EXPECT_EQ(first->response().mid(first->response().indexOf("\r\n\r\n")),
@@ -81,7 +84,8 @@ TEST_F(WebRemoteWaiting, TwoPagesAndAnApiReadWaitingTogetherCauseOnePlayerCall) 
   EXPECT_TRUE(first->response().contains("First Song"));
   EXPECT_TRUE(api->response().contains("\"title\":\"First Song\""));
   EXPECT_EQ(player->calls(),
-            QStringList({kShow, "itunes|state|x|x|itunes", "itunes|currentsongid|x|x|itunes"}));
+            QStringList({kShow, "itunes|state|x|x|itunes", "itunes|currentsongid|x|x|itunes", "itunes|queue|0|0",
+                         "itunes|capabilities"}));
 }
 
 // A read that comes after a command does not share the reply of one sent before it.

@@ -69,6 +69,18 @@ QByteArray readFile(const QString& path) {
   return f.readAll();
 }
 
+bool keptResponseComplete(const QByteArray& received) {
+  const qsizetype end = received.indexOf("\r\n\r\n");
+  if (end < 0) return false;
+  const QByteArray head = received.left(end + 2).toLower();
+  if (!head.contains("\r\nconnection: keep-alive\r\n")) return false;
+  const qsizetype at = head.indexOf("\r\ncontent-length:");
+  if (at < 0) return false;
+  const qsizetype from = at + 17;
+  const qsizetype length = head.mid(from, head.indexOf("\r\n", from) - from).trimmed().toLongLong();
+  return received.size() >= end + 4 + length;
+}
+
 QByteArray exchange(quint16 port, const QByteArray& request, int timeoutMs, const QHostAddress& source) {
   QTcpSocket sock;
   if (!source.isNull()) sock.bind(source);
@@ -80,7 +92,7 @@ QByteArray exchange(quint16 port, const QByteArray& request, int timeoutMs, cons
   sock.connectToHost(QHostAddress::LocalHost, port);
   waitUntil([&] { return sock.state() == QAbstractSocket::ConnectedState || closed; }, timeoutMs);
   if (sock.state() == QAbstractSocket::ConnectedState) sock.write(request);
-  waitUntil([&] { return closed; }, timeoutMs);
+  waitUntil([&] { return closed || keptResponseComplete(received); }, timeoutMs);
   received += sock.readAll();
   return received;
 }
@@ -93,7 +105,10 @@ PendingExchange::PendingExchange(quint16 port, const QByteArray& request)
   auto received = received_;
   auto closed = closed_;
   QObject::connect(sock, &QTcpSocket::connected, [sock, request] { sock->write(request); });
-  QObject::connect(sock, &QTcpSocket::readyRead, [sock, received] { *received += sock->readAll(); });
+  QObject::connect(sock, &QTcpSocket::readyRead, [sock, received, closed] {
+    *received += sock->readAll();
+    if (keptResponseComplete(*received)) *closed = true;
+  });
   QObject::connect(sock, &QTcpSocket::disconnected, [sock, received, closed] {
     *received += sock->readAll();
     *closed = true;

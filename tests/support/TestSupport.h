@@ -30,13 +30,19 @@ QByteArray readFile(const QString& path);
 unsigned modeOf(const QString& path);
 
 // Sends raw bytes to 127.0.0.1:port and returns everything the server sends back
-// until it closes the connection (or timeoutMs passes), running the event loop meanwhile.
+// until it closes the connection, or has sent a whole response on a connection it keeps
+// open (keptResponseComplete), or timeoutMs passes, running the event loop meanwhile.
 // One request on its own connection, from the given loopback source address if any.
 QByteArray exchange(quint16 port, const QByteArray& request, int timeoutMs = 5000,
                     const QHostAddress& source = {});
 
+// Whether the bytes hold one whole response (its Content-Length reached) that says
+// "Connection: keep-alive": the server will not close the connection after it.
+bool keptResponseComplete(const QByteArray& received);
+
 // One request sent without waiting for its answer: the response is collected while the
-// event loop runs, until the server closes the connection.
+// event loop runs, until the server closes the connection or keeps it after a whole
+// response.
 class PendingExchange {
  public:
   PendingExchange(quint16 port, const QByteArray& request);

@@ -8,7 +8,8 @@ import { trackBeside } from '../support/controls.mjs';
 import { library, playlistNamed, track, tracksWhere, searchFold } from '../support/library.mjs';
 
 // Waits until check() gives a value other than undefined, or fails with its last error.
-async function eventually(check, { timeoutMs = 5000, what = 'the condition' } = {}) {
+// The bound is generous: on a busy machine a page and a server share two cores.
+async function eventually(check, { timeoutMs = 20_000, what = 'the condition' } = {}) {
   const deadline = Date.now() + timeoutMs;
   let last;
   for (;;) {
@@ -26,7 +27,7 @@ async function eventually(check, { timeoutMs = 5000, what = 'the condition' } = 
 const text = (page, id) => page.locator('#' + id).textContent();
 
 // Waits until the app shows the track the player plays, and returns the player's state.
-async function showsPlayerTrack(page, server, timeoutMs = 5000) {
+async function showsPlayerTrack(page, server, timeoutMs = 20_000) {
   return eventually(async () => {
     const state = await server.playerState();
     const playing = track(state.track);
@@ -37,8 +38,46 @@ async function showsPlayerTrack(page, server, timeoutMs = 5000) {
 }
 
 const tab = (page, name) => page.getByRole('navigation').getByRole('link', { name, exact: true });
+const VIEW_OF_TAB = { Playing: 'now', Queue: 'queue', Playlists: 'playlists', Search: 'search', Browse: 'browse' };
+
+// Taps a tab and waits until the app shows its view: the tab only changes the address,
+// and the app switches views when the browser reports that, a moment later.
+async function showTab(page, name) {
+  await tab(page, name).tap();
+  await page.locator(`#${VIEW_OF_TAB[name]}`).waitFor({ state: 'visible' });
+  await eventually(async () => (await tab(page, name).getAttribute('aria-current')) === 'page' || undefined,
+    { what: `the ${name} tab marked current` });
+}
+
+// Makes the app believe the page is hidden (or shown again), as a phone's sleep does.
+const setVisibility = (page, visibility) => page.evaluate((v) => {
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => v });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, visibility);
+
+// The app's state polls on their way, per page: a poll sent before the page was hidden
+// may still change it when its answer comes.
+const pollsOnTheirWay = new WeakMap();
+function followPolls(page) {
+  if (pollsOnTheirWay.has(page)) return;
+  const pending = new Set();
+  pollsOnTheirWay.set(page, pending);
+  page.on('request', (r) => { if (r.url().endsWith('/api/v1/state')) pending.add(r); });
+  const done = (r) => pending.delete(r);
+  page.on('requestfinished', done);
+  page.on('requestfailed', done);
+}
+
+// Hides the page and waits until no poll is on its way whose answer could still change
+// it. Hiding closes the live state stream at once and stops the polls.
+async function hideBetweenPolls(page) {
+  await setVisibility(page, 'hidden');
+  const pending = pollsOnTheirWay.get(page);
+  await eventually(async () => pending.size === 0 || undefined, { what: 'no state poll on its way' });
+}
 
 async function openApp(suite) {
+  followPolls(suite.page);
   await suite.page.goto(suite.server.url + '/app/');
   return showsPlayerTrack(suite.page, suite.server);
 }
@@ -79,6 +118,8 @@ describe('phone app', () => {
   const suite = useQuaverly({ style: 'normal' }, newPhonePage);
   const page = () => suite.page;
   before(() => openApp(suite));
+  // The state as the API tells it, for what the player's file does not say.
+  const apiState = async () => (await fetch(`${suite.server.url}/api/v1/state`)).json();
 
   it('shows the playing track of the built-in player', async () => {
     const state = await openApp(suite);
@@ -103,16 +144,11 @@ describe('phone app', () => {
   });
 
   it('stops polling while hidden and is right at once when shown again', async () => {
-    await tab(page(), 'Playing').tap();
+    await showTab(page(), 'Playing');
     const before = await showsPlayerTrack(page(), suite.server);
-    const setVisibility = (visibility) => page().evaluate((v) => {
-      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => v });
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, visibility);
-    await setVisibility('hidden');
-    await page().waitForTimeout(300); // a poll already on its way lands
+    await hideBetweenPolls(page());
     const polls = [];
-    const notePoll = (r) => { if (r.url().endsWith('/api/v1/state')) polls.push(Date.now()); };
+    const notePoll = (r) => { if (r.url().endsWith('/api/v1/state')) polls.push(r.url()); };
     page().on('request', notePoll);
     // Another remote moves on while the phone sleeps.
     const moved = await fetch(`${suite.server.url}/api/v1/next`, {
@@ -122,37 +158,57 @@ describe('phone app', () => {
     });
     assert.equal(moved.status, 200);
     const expected = track(trackBeside(before, +1));
+    // Two and a half poll intervals without a poll: what is not sent takes a while to show.
     await page().waitForTimeout(2500);
+    page().off('request', notePoll);
     assert.deepEqual(polls, [], 'no polls while hidden');
     assert.equal(await text(page(), 'title'), track(before.track).name);
 
-    // "At once": before the second a poll on the timer would have waited; a slow machine
-    // (or a sanitizer build) takes a good part of that to carry the event and the answer.
-    const shownAt = Date.now();
-    await setVisibility('visible');
+    // "At once": the poll starts as the page shows, by the page's own clock, well before
+    // the second a poll on the timer would have waited.
+    const pollDelay = await page().evaluate(() => {
+      const original = window.fetch;
+      let polledAt = null;
+      window.fetch = (...args) => {
+        if (polledAt === null && String(args[0]).endsWith('/api/v1/state')) polledAt = performance.now();
+        return original(...args);
+      };
+      const shownAt = performance.now();
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'visible' });
+      document.dispatchEvent(new Event('visibilitychange'));
+      return new Promise((resolve) => setTimeout(() => {
+        window.fetch = original;
+        resolve(polledAt === null ? null : polledAt - shownAt);
+      }, 900));
+    });
+    assert.ok(pollDelay !== null && pollDelay < 900, `polled at once (after ${pollDelay} ms)`);
     await eventually(async () => {
       assert.equal(await text(page(), 'title'), expected.name);
       return true;
-    }, { timeoutMs: 900 });
-    page().off('request', notePoll);
-    assert.ok(polls.length >= 1 && polls[0] - shownAt < 900, 'polled at once');
+    });
   });
 
-  it('Next changes the track within a second', async () => {
-    await tab(page(), 'Playing').tap();
+  it('Next shows the new track from its own answer, without waiting for a poll', async () => {
+    await showTab(page(), 'Playing');
     const before = await showsPlayerTrack(page(), suite.server);
     assert.equal(before.shuffle, '0');
     const expected = track(trackBeside(before, +1));
-    await page().getByRole('button', { name: 'Next track' }).tap();
-    const after = await eventually(async () => {
-      assert.equal(await text(page(), 'title'), expected.name);
-      return suite.server.playerState();
-    }, { timeoutMs: 1000 });
-    assert.equal(after.track, expected.id);
+    // With polling stopped, only the command's answer can change the page.
+    await hideBetweenPolls(page());
+    try {
+      await page().getByRole('button', { name: 'Next track' }).tap();
+      const after = await eventually(async () => {
+        assert.equal(await text(page(), 'title'), expected.name);
+        return suite.server.playerState();
+      });
+      assert.equal(after.track, expected.id);
+    } finally {
+      await setVisibility(page(), 'visible');
+    }
   });
 
   it('the progress bar moves between polls', async () => {
-    await tab(page(), 'Playing').tap();
+    await showTab(page(), 'Playing');
     const state = await suite.server.playerState();
     if (state.transport !== 'playing') await page().getByRole('button', { name: 'Play', exact: true }).tap();
     const fill = page().locator('#bar-fill');
@@ -175,7 +231,7 @@ describe('phone app', () => {
   });
 
   it('the volume slider sets the player\'s volume, and then shows it', async () => {
-    await tab(page(), 'Playing').tap();
+    await showTab(page(), 'Playing');
     const slider = page().getByRole('slider', { name: 'Volume' });
     for (const fraction of [0.25, 0.75]) {
       const box = await slider.boundingBox();
@@ -196,7 +252,7 @@ describe('phone app', () => {
   });
 
   it('mute, shuffle and repeat change the player and show its state', async () => {
-    await tab(page(), 'Playing').tap();
+    await showTab(page(), 'Playing');
     const initial = await suite.server.playerState();
     const mute = page().locator('#mute');
     await mute.tap();
@@ -230,14 +286,23 @@ describe('phone app', () => {
   });
 
   it('search answers while typing, without Enter, and a tapped result plays', async () => {
-    await tab(page(), 'Search').tap();
+    await showTab(page(), 'Search');
     const term = 'ferry';
     const expected = tracksWhere((t) => searchFold(t.name).includes(term));
     assert.ok(expected.length > 0);
     const requests = [];
     const noteSearch = (r) => { if (r.url().includes('/api/v1/search')) requests.push(r.url()); };
     page().on('request', noteSearch);
-    await page().getByRole('searchbox').pressSequentially(term, { delay: 40 });
+    // Keystrokes as quick as a person's, by the page's own clock: a busy machine could
+    // otherwise space them wider than the app waits for the next one.
+    await page().getByRole('searchbox').focus();
+    await page().evaluate((typed) => {
+      const box = document.getElementById('search-input');
+      for (let n = 1; n <= typed.length; n++) {
+        box.value = typed.slice(0, n);
+        box.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: typed[n - 1] }));
+      }
+    }, term);
     const results = page().locator('#search-tracks');
     const chosen = expected[0];
     await eventually(async () => {
@@ -245,7 +310,7 @@ describe('phone app', () => {
       return true;
     });
     page().off('request', noteSearch);
-    assert.ok(requests.length >= 1 && requests.length < term.length, `one request after typing stops: ${requests}`);
+    assert.equal(requests.length, 1, `one request after typing stops: ${requests}`);
     await rowNamed(results, chosen.name).getByRole('button').first().tap();
     const state = await eventually(async () => {
       const now = await suite.server.playerState();
@@ -260,7 +325,7 @@ describe('phone app', () => {
   });
 
   it('search "Play all" plays what it found', async () => {
-    await tab(page(), 'Search').tap();
+    await showTab(page(), 'Search');
     const box = page().getByRole('searchbox');
     await box.fill('');
     await box.pressSequentially('rain', { delay: 30 });
@@ -283,7 +348,7 @@ describe('phone app', () => {
 
   it('a playlist opens to its tracks and "Play all" plays it', async () => {
     const evening = playlistNamed('Evening Quiet');
-    await tab(page(), 'Playlists').tap();
+    await showTab(page(), 'Playlists');
     await page().locator('#playlist-list').getByRole('button', { name: evening.name, exact: true }).tap();
     const tracks = page().locator('#playlist-tracks');
     await eventually(async () => {
@@ -307,7 +372,7 @@ describe('phone app', () => {
 
   it('browses a genre to an artist and plays one of the tracks', async () => {
     const chosen = [...library.tracks.values()].find((t) => t.genre && t.artist);
-    await tab(page(), 'Browse').tap();
+    await showTab(page(), 'Browse');
     await page().getByRole('button', { name: 'Genres', exact: true }).tap();
     await page().locator('#browse-list').getByRole('button', { name: chosen.genre, exact: true }).tap();
     await page().locator('#browse-list').getByRole('button', { name: chosen.artist, exact: true }).tap();
@@ -318,35 +383,277 @@ describe('phone app', () => {
     });
   });
 
+  it('"Play next" and "Add to queue" on a found track put it into the player\'s queue', async () => {
+    const queue = async () => (await fetch(`${suite.server.url}/api/v1/queue?count=1000`)).json();
+    const playing = await apiState();
+    const chosen = [...library.tracks.values()].find((t) => t.name && t.name.length > 6 && t.id !== playing.track.id);
+    await showTab(page(), 'Search');
+    await page().getByRole('searchbox').fill(chosen.name);
+    const first = page().locator(`#search-tracks li[data-track="${chosen.id}"]`);
+    await first.waitFor();
+    const id = chosen.id;
+    const name = await first.locator('.line').textContent();
+    const before = await queue();
+    await first.getByRole('button', { name: `Play next: ${name}`, exact: true }).tap();
+    await page().getByRole('status').filter({ hasText: `Plays next: ${name}` }).waitFor();
+    let after = await queue();
+    assert.equal(after.length, before.length + 1);
+    assert.equal(after.tracks[before.current + 1].id, id);
+    await first.getByRole('button', { name: `Add to queue: ${name}`, exact: true }).tap();
+    await page().getByRole('status').filter({ hasText: `Added to the queue: ${name}` }).waitFor();
+    after = await queue();
+    assert.equal(after.length, before.length + 2);
+    assert.equal(after.tracks[after.length - 1].id, id);
+    // The playlist that played before, for what follows.
+    const restored = await fetch(`${suite.server.url}/api/v1/play`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Origin: suite.server.url },
+      body: JSON.stringify({ playlist: playing.playlist.id, track: playing.track.id }),
+    });
+    assert.equal(restored.status, 200);
+  });
+
+  it('the back button goes up one level in Browse and Playlists, then leaves the view', async () => {
+    const chosen = [...library.tracks.values()].find((t) => t.genre && t.artist);
+    await showTab(page(), 'Playing');
+    await showTab(page(), 'Browse');
+    const back = page().getByRole('button', { name: 'Back', exact: true });
+    while (await back.isVisible()) await back.tap();
+    const shows = async (heading) => {
+      await page().locator('#browse-title').getByText(heading, { exact: true }).waitFor();
+      assert.equal(new URL(page().url()).hash, '#browse');
+    };
+    await page().getByRole('button', { name: 'Genres', exact: true }).tap();
+    await shows('Genres');
+    await page().locator('#browse-list').getByRole('button', { name: chosen.genre, exact: true }).tap();
+    await shows(chosen.genre);
+    await page().locator('#browse-list').getByRole('button', { name: chosen.artist, exact: true }).tap();
+    await shows(chosen.artist);
+    await page().goBack();
+    await shows(chosen.genre);
+    // The on-screen back button goes the same way.
+    await back.tap();
+    await shows('Genres');
+    await page().goBack();
+    await shows('Browse');
+    assert.equal(await page().getByRole('button', { name: 'Genres', exact: true }).isVisible(), true);
+    await page().goBack();
+    await page().locator('#now').waitFor();
+    assert.equal(new URL(page().url()).hash, '#now');
+
+    const evening = playlistNamed('Evening Quiet');
+    await showTab(page(), 'Playlists');
+    await page().locator('#playlist-list').getByRole('button', { name: evening.name, exact: true }).tap();
+    await page().locator('#playlist-name').getByText(evening.name, { exact: true }).waitFor();
+    await page().goBack();
+    await page().locator('#playlists-index').waitFor();
+    assert.equal(new URL(page().url()).hash, '#playlists');
+  });
+
+  it('a change made elsewhere shows within half a second, without a request from the app', async () => {
+    await showTab(page(), 'Playing');
+    const before = await showsPlayerTrack(page(), suite.server);
+    const expected = track(trackBeside(before, +1));
+    // The API's requests (a new cover is a picture, not a poll).
+    const requests = [];
+    const noteRequest = (r) => { if (r.url().includes('/api/')) requests.push(r.url()); };
+    page().on('request', noteRequest);
+    let shownAfter;
+    try {
+      // The stream is open once the app has stopped polling.
+      await eventually(async () => {
+        requests.length = 0;
+        await page().waitForTimeout(1200);
+        assert.deepEqual(requests, [], 'the app still polls');
+        return true;
+      }, { timeoutMs: 8000, what: 'the app to listen instead of polling' });
+      requests.length = 0;
+      const sentAt = Date.now();
+      const moved = await fetch(`${suite.server.url}/api/v1/next`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', Origin: suite.server.url },
+        body: '{}',
+      });
+      assert.equal(moved.status, 200);
+      await page().locator('#title').getByText(expected.name, { exact: true }).waitFor({ timeout: 5000 });
+      shownAfter = Date.now() - sentAt;
+    } finally {
+      page().off('request', noteRequest);
+    }
+    assert.deepEqual(requests, [], 'no request from the app');
+    assert.ok(shownAfter < 500, `shown ${shownAfter} ms after the change`);
+  });
+
+  it('the seek bar moves the player to where it is tapped, and the step buttons by their seconds', async () => {
+    await showTab(page(), 'Playing');
+    await showsPlayerTrack(page(), suite.server);
+    if ((await suite.server.playerState()).transport === 'playing') {
+      await page().getByRole('button', { name: 'Pause', exact: true }).tap();
+    }
+    const { duration } = await eventually(async () => {
+      const now = await apiState();
+      assert.equal(now.status, 'paused');
+      return now;
+    });
+    const target = Math.min(120, duration / 2);
+    const bar = page().getByRole('slider', { name: 'Position in the track' });
+    const box = await bar.boundingBox();
+    assert.ok(box.height >= 44, `the bar is ${box.height} px high`);
+    await page().touchscreen.tap(box.x + box.width * (target / duration), box.y + box.height / 2);
+    const seeked = await eventually(async () => {
+      const { elapsed } = await apiState();
+      assert.ok(Math.abs(elapsed - target) <= 1, `the player is at ${elapsed} s for a tap at ${target} s`);
+      return elapsed;
+    });
+    await page().getByRole('button', { name: 'Back 15 seconds' }).tap();
+    await eventually(async () => {
+      assert.equal((await apiState()).elapsed, seeked - 15);
+      return true;
+    });
+    assert.equal(await text(page(), 'elapsed'), `${Math.floor((seeked - 15) / 60)}:${String((seeked - 15) % 60).padStart(2, '0')}`);
+    await page().getByRole('button', { name: 'Play', exact: true }).tap();
+  });
+
+  it('says "Reconnecting…" with the clock stopped and the controls off while Quaverly is stopped', async () => {
+    await showTab(page(), 'Playing');
+    await showsPlayerTrack(page(), suite.server);
+    await suite.server.halt();
+    const reconnecting = page().getByRole('status').filter({ hasText: 'Reconnecting\u2026' });
+    await reconnecting.waitFor({ timeout: 3000 });
+    assert.equal(await page().getByRole('button', { name: 'Next track' }).isDisabled(), true);
+    const clockBefore = await text(page(), 'elapsed');
+    await page().waitForTimeout(1500);
+    assert.equal(await text(page(), 'elapsed'), clockBefore, 'the clock stands');
+    await suite.server.resume();
+    await reconnecting.waitFor({ state: 'hidden', timeout: 2000 });
+    assert.equal(await page().getByRole('button', { name: 'Next track' }).isDisabled(), false);
+    await showsPlayerTrack(page(), suite.server);
+  });
+
+  it('the Queue view shows the player\'s queue, plays, moves, removes and clears it', async () => {
+    const queue = async () => (await fetch(`${suite.server.url}/api/v1/queue?count=1000`)).json();
+    const lines = () => page().locator('#queue-list li .line').allTextContents();
+    const titles = (answer) => answer.tracks.map((t) => t.title);
+    await showTab(page(), 'Queue');
+    let now = await queue();
+    assert.ok(now.length >= 3, `a queue of ${now.length}`);
+    await eventually(async () => {
+      assert.deepEqual(await lines(), titles(now));
+      return true;
+    });
+    const current = page().locator('#queue-list li[aria-current="true"]');
+    assert.equal(await current.getAttribute('data-position'), String(now.current));
+
+    // Move the first entry down, then remove the last.
+    const [first, second] = now.tracks;
+    await page().getByRole('button', { name: `Move down: ${first.title}`, exact: true }).first().tap();
+    now = await eventually(async () => {
+      const moved = await queue();
+      assert.deepEqual(moved.tracks.slice(0, 2).map((t) => t.id), [second.id, first.id]);
+      assert.deepEqual(await lines(), titles(moved));
+      return moved;
+    });
+    const last = now.tracks[now.length - 1];
+    await page().locator(`#queue-list li[data-position="${now.length - 1}"]`).getByRole('button', { name: `Remove: ${last.title}` }).tap();
+    now = await eventually(async () => {
+      const removed = await queue();
+      assert.equal(removed.length, now.length - 1);
+      assert.deepEqual(await lines(), titles(removed));
+      return removed;
+    });
+
+    // A tapped entry plays.
+    await page().locator('#queue-list li[data-position="2"] > button').first().tap();
+    await eventually(async () => {
+      assert.equal((await suite.server.playerState()).track, now.tracks[2].id);
+      assert.equal(await current.getAttribute('data-position'), '2');
+      return true;
+    });
+
+    await page().getByRole('button', { name: 'Clear', exact: true }).tap();
+    await page().getByText('The queue is empty.', { exact: true }).waitFor();
+    assert.equal((await queue()).length, 0);
+    await showTab(page(), 'Playing');
+    await page().getByRole('button', { name: 'Play', exact: true }).tap();
+    await showsPlayerTrack(page(), suite.server);
+  });
+
+  it('a stopped player reads "Stopped", with no playlist named', async () => {
+    await showTab(page(), 'Playing');
+    const cleared = await fetch(`${suite.server.url}/api/v1/queue/clear`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Origin: suite.server.url },
+      body: '{}',
+    });
+    assert.equal(cleared.status, 200);
+    await eventually(async () => {
+      assert.equal(await text(page(), 'title'), 'Stopped');
+      return true;
+    });
+    assert.equal(await text(page(), 'playing-from'), '');
+    // Play from a stop starts the library again, for what follows.
+    await page().getByRole('button', { name: 'Play', exact: true }).tap();
+    await showsPlayerTrack(page(), suite.server);
+  });
+
   it('has no sideways scrolling, a name on every control and thumb-sized controls, in every view', async () => {
     const evening = playlistNamed('Evening Quiet');
+    // Each view is shown, and waited for, as the app itself marks it.
     const views = {
-      'now playing': () => tab(page(), 'Playing').tap(),
+      'now playing': () => showTab(page(), 'Playing'),
+      queue: async () => {
+        await showTab(page(), 'Queue');
+        await page().locator('#queue-list li').first().waitFor();
+      },
       playlists: async () => {
-        await tab(page(), 'Playlists').tap();
+        await showTab(page(), 'Playlists');
         const back = page().getByRole('button', { name: 'All playlists', exact: true });
         if (await back.isVisible()) await back.tap();
+        await page().locator('#playlists-index').waitFor({ state: 'visible' });
+        await page().locator('#playlist-list li').first().waitFor();
       },
-      'a playlist': () => page().locator('#playlist-list').getByRole('button', { name: evening.name, exact: true }).tap(),
+      'a playlist': async () => {
+        await page().locator('#playlist-list').getByRole('button', { name: evening.name, exact: true }).tap();
+        await page().locator('#playlist-detail').waitFor({ state: 'visible' });
+        await eventually(async () => {
+          assert.equal(await text(page(), 'playlist-name'), evening.name);
+          assert.equal(await page().locator('#playlist-tracks li').count(), evening.trackIds.length);
+          return true;
+        });
+      },
       'search results': async () => {
-        await tab(page(), 'Search').tap();
-        await page().getByRole('searchbox').fill('');
-        await page().getByRole('searchbox').fill('a');
-        await page().locator('#search-tracks li').first().waitFor();
+        await showTab(page(), 'Search');
+        const box = page().getByRole('searchbox');
+        await box.fill('');
+        const answered = page().waitForResponse((r) => r.url().includes('/api/v1/search?q=a&'));
+        await box.fill('a');
+        const { total } = await (await answered).json();
+        assert.ok(total > 1);
+        await eventually(async () => (await text(page(), 'search-summary')) === `${total} tracks` || undefined,
+          { what: 'the results of "a" shown' });
       },
       browse: async () => {
-        await tab(page(), 'Browse').tap();
+        await showTab(page(), 'Browse');
         const back = page().getByRole('button', { name: 'Back', exact: true });
-        while (await back.isVisible()) await back.tap();
+        // One level up per tap, each waited for: a tap before the level above has come
+        // would go back from the level below once more.
+        while (await back.isVisible()) {
+          const level = await text(page(), 'browse-title');
+          await back.tap();
+          await eventually(async () => (await text(page(), 'browse-title')) !== level || undefined,
+            { what: `the level above "${level}"` });
+        }
+        await page().locator('#browse-choice').waitFor({ state: 'visible' });
       },
       'all artists': async () => {
         await page().getByRole('button', { name: 'All artists', exact: true }).tap();
+        await eventually(async () => (await text(page(), 'browse-title')) === 'All artists' || undefined,
+          { what: 'the list of all artists' });
         await page().locator('#browse-list li').first().waitFor();
       },
     };
     for (const [view, show] of Object.entries(views)) {
       await show();
-      await page().waitForTimeout(200);
       await assertNoSideways(page(), view);
       await assertNamedControls(page(), view);
       await assertTouchTargets(page(), view);
@@ -395,7 +702,7 @@ describe('phone app without the track database', () => {
     assert.equal(await tab(page(), 'Browse').count(), 0, 'no Browse tab without the database');
 
     const jazz = playlistNamed('Jazz & Coffee');
-    await tab(page(), 'Playlists').tap();
+    await showTab(page(), 'Playlists');
     await page().locator('#playlist-list').getByRole('button', { name: jazz.name, exact: true }).tap();
     const chosen = track(jazz.trackIds[1]);
     const tracks = page().locator('#playlist-tracks');
@@ -407,7 +714,7 @@ describe('phone app without the track database', () => {
       return true;
     });
 
-    await tab(page(), 'Search').tap();
+    await showTab(page(), 'Search');
     await page().getByRole('searchbox').pressSequentially('ferry', { delay: 30 });
     const found = tracksWhere((t) => searchFold(t.name).includes('ferry'));
     await eventually(async () => {

@@ -31,10 +31,22 @@ export async function closeBrowser() {
   launched = undefined;
 }
 
+// QUAVERLY_BROWSER_LATENCY=MS delays every answer to the page by that much: a race
+// between a test and the page it drives then shows at once instead of now and then.
+const LATENCY_MS = Number(process.env.QUAVERLY_BROWSER_LATENCY || 0);
+
 async function pageIn(contextOptions) {
   const context = await (await browser()).newContext(contextOptions);
-  context.setDefaultTimeout(10_000);
-  return context.newPage();
+  // Generous: a busy two-core machine shares itself between the page, Quaverly and more.
+  context.setDefaultTimeout(30_000);
+  const page = await context.newPage();
+  if (LATENCY_MS > 0) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions',
+      { offline: false, latency: LATENCY_MS, downloadThroughput: -1, uploadThroughput: -1 });
+  }
+  return page;
 }
 
 export const newPage = () => pageIn({ viewport: { width: 800, height: 700 } });

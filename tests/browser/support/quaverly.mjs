@@ -111,11 +111,24 @@ export async function startQuaverly({
     TMPDIR: folders.tmp,
     QT_QPA_PLATFORM: 'offscreen',
   });
-  const child = spawn(path.join(buildDir, 'quaverly'), [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  // One run of Quaverly in these folders; a halted server runs again in the same ones.
+  let child;
+  let exited;
   let log = '';
-  child.stdout.on('data', (chunk) => { log += chunk; });
-  child.stderr.on('data', (chunk) => { log += chunk; });
-  const exited = new Promise((resolve) => child.once('exit', resolve));
+  const launch = () => {
+    child = spawn(path.join(buildDir, 'quaverly'), [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    child.stdout.on('data', (chunk) => { log += chunk; });
+    child.stderr.on('data', (chunk) => { log += chunk; });
+    exited = new Promise((resolve) => child.once('exit', resolve));
+  };
+  const end = async () => {
+    if (child.exitCode === null && child.signalCode === null) {
+      process.kill(child.pid, 'SIGTERM');
+      const timer = setTimeout(() => process.kill(child.pid, 'SIGKILL'), 5000);
+      await exited;
+      clearTimeout(timer);
+    }
+  };
 
   const server = {
     url: `http://127.0.0.1:${port}`,
@@ -126,31 +139,37 @@ export async function startQuaverly({
       return parsePlayerState(await readFile(path.join(folders.data, 'Quaverly', 'player-state'), 'utf8'));
     },
     async stop() {
-      if (child.exitCode === null && child.signalCode === null) {
-        process.kill(child.pid, 'SIGTERM');
-        const timer = setTimeout(() => process.kill(child.pid, 'SIGKILL'), 5000);
-        await exited;
-        clearTimeout(timer);
-      }
+      await end();
       await rm(root, { recursive: true, force: true });
+    },
+    // Ends Quaverly but keeps its folders; resume() starts it again on the same port.
+    halt: end,
+    async resume() {
+      const from = log.length;
+      launch();
+      await ready(from);
     },
   };
 
-  const deadline = Date.now() + START_TIMEOUT_MS;
   const readyLine = database ? READY_LINE : READY_LINE_WITHOUT_DATABASE;
   const playerState = path.join(folders.data, 'Quaverly', 'player-state');
-  // Automatic play starts the built-in player as Quaverly gets ready.
-  while (!log.includes(readyLine) || (!database && !existsSync(playerState))) {
-    if (child.exitCode !== null || child.signalCode !== null) {
-      await server.stop();
-      throw new Error(`Quaverly ended before it was ready:\n${log}`);
+  const ready = async (from) => {
+    const deadline = Date.now() + START_TIMEOUT_MS;
+    // Automatic play starts the built-in player as Quaverly gets ready.
+    while (!log.slice(from).includes(readyLine) || (!database && !existsSync(playerState))) {
+      if (child.exitCode !== null || child.signalCode !== null) {
+        await server.stop();
+        throw new Error(`Quaverly ended before it was ready:\n${log}`);
+      }
+      if (Date.now() > deadline) {
+        await server.stop();
+        throw new Error(`Quaverly was not ready within ${START_TIMEOUT_MS} ms:\n${log}`);
+      }
+      await new Promise((resolve) => setTimeout(resolve, 50));
     }
-    if (Date.now() > deadline) {
-      await server.stop();
-      throw new Error(`Quaverly was not ready within ${START_TIMEOUT_MS} ms:\n${log}`);
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
+  };
+  launch();
+  await ready(0);
   if (!existsSync(playerState)) {
     await server.stop();
     throw new Error(`the built-in player did not start playing:\n${log}`);

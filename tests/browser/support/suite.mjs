@@ -44,7 +44,7 @@ export const linkTexts = (page, pathPrefix) =>
 
 // Waits for a log line matching the pattern among the lines written after the log had
 // the given length; returns the match.
-export async function waitForLogLine(server, pattern, { after = 0, timeoutMs = 10_000 } = {}) {
+export async function waitForLogLine(server, pattern, { after = 0, timeoutMs = 30_000 } = {}) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const match = server.log().slice(after).match(pattern);
