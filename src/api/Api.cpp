@@ -137,6 +137,7 @@ Answer respond(const http::Request& request, Gate& gate) {
   const Found found = request.wellFormed ? findRoute(request.path) : Found();
   if (std::optional<ApiResponse> refused = refusal(request, gate, found)) co_return *refused;
   const bool isLogin = found.route == &kLogin;
+  const bool isLogout = found.route == &kLogout;
   if (found.route == &kEvents) co_return error(400, QStringLiteral("The events are a stream of their own."));
   if (!isCommand(*found.route)) {
     const ApiResponse read = co_await found.route->read(request, found.id);
