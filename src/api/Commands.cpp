@@ -157,6 +157,24 @@ Answer postPlayResults(const QJsonObject& body) {
   const auto read = readSearchTerms(q.toString(), type.isString() ? std::optional(type.toString()) : std::nullopt);
   if (const auto* refused = std::get_if<ApiResponse>(&read)) co_return *refused;
   const SearchTerms& terms = std::get<SearchTerms>(read);
+  // A player with a queue plays the results from it: no stored playlist is written,
+  // which every other client of the player would list.
+  const QStringList offered = co_await offeredWords();
+  if (offered.contains("queueclear") && offered.contains("queueadd") && offered.contains("playqueue")) {
+    QJsonObject search{{"q", q}};
+    if (type.isString()) search["type"] = type;
+    const QJsonObject named{{"search", search}};
+    const std::variant<QStringList, ApiResponse> found = co_await trackIdsOf(named);
+    if (const auto* refused = std::get_if<ApiResponse>(&found)) co_return *refused;
+    const QStringList& ids = std::get<QStringList>(found);
+    // Nothing found: nothing to play, the player carries on.
+    if (!ids.isEmpty()) {
+      const std::optional<ApiResponse> refused = co_await playInPlaceOfQueue(ids, 0);
+      if (refused) co_return *refused;
+    }
+    const ApiResponse state = co_await stateNow();
+    co_return state;
+  }
   if (modMain.loadcomplete) {
     const QStringList ids = db::searchTrackIds(terms.field(), terms.q);
     // Nothing found: nothing to play, the player carries on.

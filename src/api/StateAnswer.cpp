@@ -32,6 +32,13 @@ QJsonValue artUrl(const QString& artFile) {
 // again after this long, or when another player is chosen.
 constexpr qint64 kCapabilitiesKeptMs = 10'000;
 
+QJsonObject trackObject(const NowPlaying& now, const QString& trackId) {
+  return {{"id", textOrNull(trackId)}, {"title", now.title}, {"artist", now.artist},
+          {"album", now.album},        {"genre", now.genre}, {"year", now.year}};
+}
+
+}  // namespace
+
 async::Task<QStringList> offeredWords() {
   static QString askedOf;
   static QStringList offered;
@@ -45,13 +52,6 @@ async::Task<QStringList> offeredWords() {
   age.start();
   co_return offered;
 }
-
-QJsonObject trackObject(const NowPlaying& now, const QString& trackId) {
-  return {{"id", textOrNull(trackId)}, {"title", now.title}, {"artist", now.artist},
-          {"album", now.album},        {"genre", now.genre}, {"year", now.year}};
-}
-
-}  // namespace
 
 async::Task<QJsonObject> playerState() {
   const player::Reply showing = player::show();

@@ -3,6 +3,7 @@
 // object, from its now-playing reply, its optional "state" reply, the playing track's
 // id, the queue's header and the player's capabilities.
 #include <QJsonObject>
+#include <QStringList>
 
 #include "app/Async.h"
 
@@ -13,5 +14,8 @@ namespace api {
 // now and then. While the player is not answering: what it last said, with the message,
 // and "answering" false.
 async::Task<QJsonObject> playerState();
+
+// The structured words the player offers (its capabilities), asked now and then.
+async::Task<QStringList> offeredWords();
 
 }  // namespace api

@@ -79,6 +79,13 @@ QString ApiFixture::playerSays(const QString& word) { return qvtest::said(itunes
 
 QString ApiFixture::playerAnswers(const QVariantList& words) { return qvtest::said(itunes(words)); }
 
+QStringList ApiFixture::playersQueue() {
+  QStringList ids;
+  const QStringList lines = playerAnswers({"queue", 0, 1000}).split('\n');
+  for (const QString& line : lines.mid(1)) ids << line.split('\t').value(2);
+  return ids;
+}
+
 QJsonObject ApiFixture::withQueueVersion(QJsonObject state) {
   QJsonObject queue = state["queue"].toObject();
   queue["version"] = playerAnswers({"queue", 0, 0}).split('\t').value(1);

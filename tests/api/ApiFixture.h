@@ -35,6 +35,8 @@ class ApiFixture : public WebRemoteFixture {
   QString playerSays(const QString& word);
   // The built-in player answering a structured word.
   QString playerAnswers(const QVariantList& words);
+  // The track ids in the built-in player's own queue, in order.
+  QStringList playersQueue();
   // The state with the version of the player's queue as it is now: a text of the
   // player's choosing.
   QJsonObject withQueueVersion(QJsonObject state);

@@ -104,13 +104,15 @@ TEST_P(ApiSearch, FromTheDatabaseWithoutItsSearchIndex) {
 INSTANTIATE_TEST_SUITE_P(Api, ApiSearch, ::testing::ValuesIn(kSearches),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ApiWithoutDatabase, PlayResultsPlaysWhatTheSearchFinds) {
+// The built-in player has a queue: the results play from it, and no playlist is
+// written for them.
+TEST_F(ApiWithoutDatabase, PlayResultsPlaysWhatTheSearchFindsFromTheQueue) {
   const QJsonObject state = post("/api/v1/playresults", R"({"q": "rain"})").json();
   EXPECT_EQ(state["status"], "playing");
   EXPECT_EQ(state["track"].toObject()["id"], "303");
-  EXPECT_EQ(state["playlist"].toObject()["name"], "Quaverly Search Results");
-  const QString results = state["playlist"].toObject()["id"].toString();
-  EXPECT_EQ(get("/api/v1/playlist/" + results).json()["total"], 2);
+  EXPECT_EQ(state["playlist"], QJsonValue::Null);
+  EXPECT_EQ(playersQueue(), (QStringList{"303", "304"}));
+  EXPECT_FALSE(get("/api/v1/playlists").body.contains("Quaverly Search Results"));
 }
 
 TEST_F(ApiWithoutDatabase, PlayResultsWithoutMatchesChangesNothing) {
@@ -220,16 +222,13 @@ TEST_F(ApiWithDatabase, BrowseGenresArtistsAndTracks) {
   EXPECT_EQ(unknown.body, R"({"error":"No such artist."})");
 }
 
-TEST_F(ApiWithDatabase, PlayResultsFillsTheResultsPlaylistFirst) {
+TEST_F(ApiWithDatabase, PlayResultsPlaysTheDatabasesFindsFromTheQueue) {
   const QJsonObject state = post("/api/v1/playresults", R"({"q": "ana", "type": "artist"})").json();
   EXPECT_EQ(state["status"], "playing");
   EXPECT_EQ(state["track"].toObject()["id"], "303");
-  EXPECT_EQ(state["playlist"].toObject()["name"], "Quaverly Search Results");
-  // The database holds a copy, so the playlist lists like any other.
-  const QString results = state["playlist"].toObject()["id"].toString();
-  const QJsonObject listed = get("/api/v1/playlist/" + results).json();
-  EXPECT_EQ(listed["name"], "Quaverly Search Results");
-  EXPECT_EQ(listed["total"], 2);
+  EXPECT_EQ(state["playlist"], QJsonValue::Null);
+  EXPECT_EQ(playersQueue(), (QStringList{"303", "304"}));
+  EXPECT_FALSE(get("/api/v1/playlists").body.contains("Quaverly Search Results"));
 }
 
 }  // namespace

@@ -21,13 +21,6 @@ class ApiQueue : public ApiFixture {
       ids << track.toObject()["id"].toString();
     return ids;
   }
-  // The ids in the player's own queue, in order.
-  QStringList playersQueue() {
-    QStringList ids;
-    const QStringList lines = playerAnswers({"queue", 0, 1000}).split('\n');
-    for (const QString& line : lines.mid(1)) ids << line.split('\t').value(2);
-    return ids;
-  }
   QString playersVersion() { return playerAnswers({"queue", 0, 0}).split('\t').value(1); }
 };
 

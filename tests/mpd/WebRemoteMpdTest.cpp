@@ -360,6 +360,19 @@ TEST_F(ApiMpdTest, QueueCommandsAndSeekChangeMpdsQueue) {
   EXPECT_EQ(state["status"], "stopped");
 }
 
+// The app's "play all" of a search fills MPD's queue; no stored playlist appears in MPD
+// for other clients to list (the pages' search still makes one).
+TEST_F(ApiMpdTest, PlayingResultsFillsTheQueueAndStoresNoPlaylist) {
+  const QStringList before = mpd->storedPlaylists();
+  const QJsonObject state = post("/api/v1/playresults", R"({"q": "été", "type": "album"})");
+  EXPECT_EQ(mpd->state().queue, (QStringList{kNocturne, kPrelude}));
+  EXPECT_EQ(mpd->state().songUri, kNocturne);
+  EXPECT_EQ(state["status"], "playing");
+  EXPECT_EQ(state["playlist"], QJsonValue::Null);
+  EXPECT_EQ(mpd->storedPlaylists(), before);
+  EXPECT_FALSE(mpd->storedPlaylists().contains(kResults));
+}
+
 TEST_F(ApiMpdTest, AnAlbumsCoverIsItsSongsEmbeddedPicture) {
   const QString album = albumId("Été indien");
   const QJsonObject listed = QJsonDocument::fromJson(apiGet("/api/v1/album/" + album)).object();
