@@ -55,8 +55,8 @@ def note(server, started, ok, what):
 
 
 class Server:
-    def __init__(self, spec):
-        name, port, pid = spec.split(":")
+    def __init__(self, described):
+        name, port, pid = described.split(":")
         self.name, self.port, self.pid = name, int(port), int(pid)
         self.origin = "http://127.0.0.1:%d" % self.port
         self.samples = []  # (time, rss KiB, open files)
@@ -354,7 +354,7 @@ def main():
         mpd = (args[at + 1], args[at + 2])
         del args[at:at + 3]
     minutes = int(args[0])
-    servers = [Server(spec) for spec in args[1:]]
+    servers = [Server(described) for described in args[1:]]
 
     threads = []
     for server in servers:

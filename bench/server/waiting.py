@@ -31,6 +31,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from http_once import request  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 PLAYER_LIMIT_S = 10
@@ -40,23 +43,6 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
-
-
-def request(port, target, timeout=60):
-    """(milliseconds, status code, body) of one GET on its own connection."""
-    start = time.perf_counter()
-    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as s:
-        s.sendall(("GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % (target, port)).encode())
-        received = b""
-        while True:
-            chunk = s.recv(65536)
-            if not chunk:
-                break
-            received += chunk
-    elapsed = (time.perf_counter() - start) * 1000
-    head, _, body = received.partition(b"\r\n\r\n")
-    status = int(head[9:12]) if head.startswith(b"HTTP/1.1 ") else 0
-    return elapsed, status, body
 
 
 def percentile(values, p):

@@ -41,6 +41,13 @@ class ListenerTest : public ::testing::Test {
 
   QString listening() const { return "Listening on 127.0.0.1:" + QString::number(port_); }
   QByteArray get(const QByteArray& path) { return qvtest::exchange(port_, "GET " + path + " HTTP/1.1\r\n\r\n"); }
+  // A client that asks for the target and then reads next to nothing of the answer.
+  void askWithoutReading(QTcpSocket& lazy, const QByteArray& target) {
+    lazy.setReadBufferSize(1024);
+    lazy.connectToHost(QHostAddress::LocalHost, port_);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return lazy.state() == QAbstractSocket::ConnectedState; }));
+    lazy.write("GET " + target + " HTTP/1.1\r\n\r\n");
+  }
   void expectState(const QString& state) {
     EXPECT_EQ(server_->title(), "Quaverly - " + state);
     EXPECT_EQ(modMain.ServerStatus, state);
@@ -242,10 +249,7 @@ TEST_F(ListenerTest, ClientThatStopsReadingIsDroppedAfterTheSendTimeout) {
   server_->TCPSocket1.setHandler([&](const ListeningSocket::Exchange& exchange) { exchange.respond(big); });
   server_->bbStart_Action();
   QTcpSocket lazy;
-  lazy.setReadBufferSize(1024);
-  lazy.connectToHost(QHostAddress::LocalHost, port_);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return lazy.state() == QAbstractSocket::ConnectedState; }));
-  lazy.write("GET /big HTTP/1.1\r\n\r\n");
+  askWithoutReading(lazy, "/big");
   EXPECT_TRUE(qvtest::waitUntil([] {
     return qvtest::logMessages().contains("Response not taken within 0.3 seconds; connection dropped");
   }));
@@ -265,10 +269,7 @@ TEST_F(ListenerTest, AClientThatDoesNotReadDelaysNoOther) {
   });
   server_->bbStart_Action();
   QTcpSocket lazy;
-  lazy.setReadBufferSize(1024);
-  lazy.connectToHost(QHostAddress::LocalHost, port_);
-  ASSERT_TRUE(qvtest::waitUntil([&] { return lazy.state() == QAbstractSocket::ConnectedState; }));
-  lazy.write("GET /big HTTP/1.1\r\n\r\n");
+  askWithoutReading(lazy, "/big");
   ASSERT_TRUE(qvtest::waitUntil([&] { return requests_.size() == 1; }));
 
   EXPECT_EQ(get("/show"), kResponse);
