@@ -293,7 +293,8 @@ def case_mpd_held(build):
             except OSError:
                 return
 
-    threading.Thread(target=accept, daemon=True).start()
+    accepting = threading.Thread(target=accept, daemon=True)
+    accepting.start()
     root = tempfile.mkdtemp(prefix="qv-mpd-")
     mpd = []
     q = Quaverly(build, {"Player": "mpd", "MPDHost": "127.0.0.1", "MPDPort": port, "AutoPlay": False,
@@ -302,6 +303,10 @@ def case_mpd_held(build):
         print("mpd-held (MPD's port held by a socket that accepts and never greets)")
 
         def release():
+            # Stop accepting first (a shutdown wakes the blocked accept), so that no
+            # connection taken at the last moment is left open, silent, after the others.
+            holder.shutdown(socket.SHUT_RDWR)
+            accepting.join()
             holder.close()
             for c in held:
                 c.close()
