@@ -22,11 +22,19 @@ measure_show_ratio() {
     local base show
     base=$(wrk_rate "http://127.0.0.1:$min_port/" "$duration")
     show=$(wrk_rate "http://127.0.0.1:$qv_port/show" "$duration")
-    ratios+=("$(awk -v b="$base" -v s="$show" 'BEGIN {printf "%.1f", 100*s/b}')")
+    ratios+=("$(percent_of "$base" "$show")")
     printf '%-6s %12.0f %12.0f %7s%%\n' "$round" "$base" "$show" "${ratios[-1]}"
   done
-  printf '%s\n' "${ratios[@]}" | sort -n | awk '{v[NR] = $1} END {printf "/show with %s: median %.1f%% of the minimal server (%.1f-%.1f%%, %d rounds)\n", p, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR], NR}' p="$player"
+  printf '%s\n' "${ratios[@]}" | median_line "/show with $player"
   echo "load after: $(uptime)"
+}
+
+# percent_of BASE RATE: RATE as a percentage of BASE, one decimal.
+percent_of() { awk -v b="$1" -v s="$2" 'BEGIN {printf "%.1f", 100*s/b}'; }
+
+# median_line LABEL: the median and the spread of the percentages on standard input.
+median_line() {
+  sort -n | awk -v label="$1" '{v[NR] = $1} END {printf "%s: median %.1f%% of the minimal server (%.1f-%.1f%%, %d rounds)\n", label, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR], NR}'
 }
 
 wrk_rate() {
@@ -60,14 +68,14 @@ measure_before_after() {
     for column in 0 1 2 3; do
       base=$(wrk_rate "http://127.0.0.1:$min_port/" "$duration")
       rate=$(wrk_rate "${urls[$column]}" "$duration")
-      ratios[$column]+="$(awk -v b="$base" -v s="$rate" 'BEGIN {printf "%.1f", 100*s/b}') "
-      printf ' %13s%%' "$(awk -v b="$base" -v s="$rate" 'BEGIN {printf "%.1f", 100*s/b}')"
+      rate=$(percent_of "$base" "$rate")
+      ratios[$column]+="$rate "
+      printf ' %13s%%' "$rate"
     done
     echo
   done
   for column in 0 1 2 3; do
-    printf '%s\n' ${ratios[$column]} | sort -n | awk -v p="$player" -v c="${columns[$column]}" \
-      '{v[NR] = $1} END {printf "%s, %s: median %.1f%% of the minimal server (%.1f-%.1f%%)\n", p, c, (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[1], v[NR]}'
+    printf '%s\n' ${ratios[$column]} | median_line "$player, ${columns[$column]}"
   done
   echo "load after: $(uptime)"
   stop_started

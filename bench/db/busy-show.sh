@@ -19,7 +19,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../quaverly-run.sh"
 library_dir="$(mktemp -d)"
 trap 'stop_started; rm -rf "$library_dir"' EXIT
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 python3 "$BENCH_REPO/tools/genlibrary.py" --tracks 20000 --seed 3 -o "$library_dir/library.xml"
 port=$(free_port)
