@@ -162,6 +162,7 @@ function showState(next) {
   if ($('art').getAttribute('src') !== wanted) $('art').src = wanted;
   $('art').alt = next.art ? 'Album art' : '';
   $('playing-from').textContent = next.playlist && next.playlist.name ? 'From ' + next.playlist.name : '';
+  $('logout').hidden = !next.login;
   const seekable = canSeek(next);
   $('seek-steps').hidden = !(next.capabilities || []).includes('seek');
   for (const id of ['seek-back', 'seek-ahead']) $(id).disabled = !seekable || !reachable;
@@ -633,6 +634,16 @@ async function logIn(event) {
   }
 }
 
+// Ends this phone's session; the login form shows, as for a phone never logged in.
+async function logOut() {
+  try {
+    await api('logout', {});
+    showLogin();
+  } catch (error) {
+    report(error);
+  }
+}
+
 // ---- Levels within a view: the phone's back button goes up one ---------------------------
 
 // Each level opened below a view's start has its own history entry; shownAbove[i] shows
@@ -715,6 +726,7 @@ function wire() {
   window.addEventListener('popstate', (event) => backToLevel((event.state && event.state.level) || 0));
 
   $('login-form').addEventListener('submit', logIn);
+  $('logout').addEventListener('click', logOut);
   window.addEventListener('hashchange', showView);
   // The phone woke up or the tab came back: be right at once, then every second.
   document.addEventListener('visibilitychange', () => {

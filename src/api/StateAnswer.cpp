@@ -83,6 +83,7 @@ async::Task<QJsonObject> playerState() {
                     {"playlist", QJsonValue()},
                     {"art", QJsonValue()},
                     {"database", modMain.loadcomplete},
+                    {"login", !modMain.password.isEmpty()},
                     {"message", message},
                     {"answering", !reply.unavailable},
                     {"queue", queue ? QJsonValue(queueHeaderObject(queue->header)) : QJsonValue()},

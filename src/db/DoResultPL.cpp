@@ -171,6 +171,7 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   DoResultPL& job = *self;
   const QString id = co_await coop::wait(job.createPlaylist());
   if (id.isEmpty()) co_return;
+  job.created_ = true;
   // The rows go in transactions of up to kCommitEveryMs and kRowsPerCommit: a commit
   // waits for the disk (tens of milliseconds), which once per track made a build take
   // minutes and once per turn of the loop would hold up every page meanwhile. A newer
@@ -212,40 +213,34 @@ coop::Task DoResultPL::Run(std::shared_ptr<DoResultPL> self) {
   job.logAdded();
 }
 
-async::Task<bool> DoResultPL::runNow(std::shared_ptr<DoResultPL> self) {
-  DoResultPL& job = *self;
-  const QString id = co_await job.createPlaylist();
-  if (id.isEmpty()) co_return false;
-  job.begin();
-  job.DBQueryClearResults();
-  while (job.clearOldEntries()) {
-  }
-  job.execute("Insert into PlayLists (Name,PlayListID) Values  ('Quaverly Search Results',?)", {id});
-  const QStringList tracks(job.tracks_);
-  for (qsizetype from = 0; from < tracks.size(); from += kTracksPerCall) {
-    const QStringList some = tracks.mid(from, kTracksPerCall);
-    co_await job.sendTracks(some);
-    job.addTracks(some, id);
-  }
-  job.commit();
-  job.logAdded();
-  co_return true;
+namespace {
+
+// Runs the builder on its own cooperative thread, as the only one.
+coop::Thread* startBuilder(std::shared_ptr<DoResultPL> builder) {
+  latestJob() = builder;
+  latestBuilder() = coop::startDetached(DoResultPL::Run(std::move(builder)));
+  return latestBuilder();
 }
+
+}  // namespace
 
 void startResultPlaylist(ResultPlaylist tracks) {
   if (modMain.blNoQVSR) return;
   stopRunningBuilder();
   auto builder = std::make_shared<DoResultPL>(std::move(tracks.tracks), tracks.count);
-  latestJob() = builder;
   status("Creating Quaverly Search Results playlist", true);
-  latestBuilder() = coop::startDetached(DoResultPL::Run(std::move(builder)));
+  startBuilder(std::move(builder));
 }
 
 async::Task<bool> fillResultPlaylistNow(const QStringList& trackIds) {
   stopRunningBuilder();
   TrackIds tracks;
   for (const QString& id : trackIds) tracks.append(id);
-  return DoResultPL::runNow(std::make_shared<DoResultPL>(std::move(tracks), trackIds.size()));
+  auto builder = std::make_shared<DoResultPL>(std::move(tracks), trackIds.size());
+  const async::Resolver<bool> built;
+  coop::Thread* thread = startBuilder(builder);
+  QObject::connect(thread, &coop::Thread::finished, [built, builder] { built.finish(builder->created()); });
+  return built.task();
 }
 
 QPointer<coop::Thread> ResultPL() { return latestBuilder(); }

@@ -57,12 +57,10 @@ class DoResultPL {
   // has handed them over, though their rows are not added.
   qsizetype handedToPlayer() const { return handed_; }
   qsizetype trackCount() const { return trackCount_; }
+  // The player gave the new playlist its id.
+  bool created() const { return created_; }
   // Commits the rows added so far, when a transaction holds them.
   void commit();
-  // The whole build, the database's half without turns of the event loop; false when
-  // the player gave no playlist id.
-  static async::Task<bool> runNow(std::shared_ptr<DoResultPL> self);
-
  private:
   // The query connection this builder started with, still open: the database half is
   // skipped once it has been closed or replaced (Load DB, reload, database off, Quit).
@@ -86,6 +84,7 @@ class DoResultPL {
   qsizetype added_ = 0;
   qsizetype handed_ = 0;
   QString oldResultsId_;
+  bool created_ = false;
   bool inTransaction_ = false;
   QElapsedTimer transactionAge_;
   qsizetype rowsInTransaction_ = 0;
@@ -97,8 +96,9 @@ class DoResultPL {
 // its next yield, with a log line.
 void startResultPlaylist(ResultPlaylist tracks);
 
-// Fills the search-results playlist with these tracks, stopping a builder that still
-// runs; false when the player gave no playlist id.
+// Fills the search-results playlist with these tracks on a builder of its own, stopping
+// one that still runs; finishes when the builder does (also when a newer search stops
+// it), false when the player gave no playlist id.
 async::Task<bool> fillResultPlaylistNow(const QStringList& trackIds);
 
 // The most recently started builder while it runs.

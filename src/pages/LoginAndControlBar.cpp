@@ -35,6 +35,8 @@ QString ControlBar() {
   bar += R"(<a title="Vol+" class="button" href = "/volup">Vol+</a> )"
          R"(<a title="Vol-"  class="button" href = "/voldown">Vol-</a> )"
          R"(<a title="Mute"  class="button" href = "/mute">Mute</a>)";
+  // Behind a password, this browser's session can be ended here.
+  if (!modMain.password.isEmpty()) bar += R"( <a title="Log out" class="button" href = "/logout">Log out</a>)";
   if (modMain.blPDA)
     bar = "<table border=0 bgcolor=#FFFFFF width=240 cellpadding=0 cellspacing=0><tr><td>" +
           bar + "</td></tr></table>";

@@ -76,6 +76,13 @@ bool isPictureRequest(const http::Request& request) {
   return false;
 }
 
+// The response sets (or clears) the cookie itself: a login or a logout.
+bool hasSetCookie(const http::Response& response) {
+  for (const QByteArray& header : response.headers)
+    if (header.startsWith("Set-Cookie:")) return true;
+  return false;
+}
+
 // The pages' logout: this browser's session ends.
 bool isLogout(const http::Request& request) {
   return request.is(u"GET", u"/logout") || request.is(u"POST", u"/logout");
@@ -119,6 +126,8 @@ RequestHandler::Answer RequestHandler::apiAnswer(const http::Request& request, h
     return answer;
   }
   response.headers.insert(qMin<qsizetype>(1, response.headers.size()), keep ? "Connection: keep-alive" : "Connection: close");
+  if (!modMain.password.isEmpty() && !hasSetCookie(response))
+    if (const QString renewed = sessions_.renewal(request); !renewed.isEmpty()) response.headers << renewed.toLatin1();
   answer.bytes = http::serialize(response);
   answer.how.after = keep ? ListeningSocket::Reply::After::KeepOpen : ListeningSocket::Reply::After::Close;
   return answer;
@@ -193,7 +202,11 @@ async::Task<RequestHandler::Answer> RequestHandler::handle(RequestContext& ctx) 
 }
 
 bool RequestHandler::passesGate(RequestContext& ctx, QString& setCookie) {
-  if (modMain.password.isEmpty() || admits(ctx.request)) return true;
+  if (modMain.password.isEmpty()) return true;
+  if (admits(ctx.request)) {
+    setCookie = sessions_.renewal(ctx.request);
+    return true;
+  }
   if (!ctx.request.is(u"POST", u"/login", true)) return false;
   return logIn(postedPassword(ctx.request.body), ctx.clientAddress, setCookie) == Login::Admitted;
 }

@@ -56,7 +56,7 @@ class RequestHandler : public QObject, private api::Gate {
   QString logOut(const http::Request& request) override;
   std::optional<Answer> picture(const RequestContext& ctx);
   // The answer to an API request; stream: the head of the live state's stream.
-  static Answer apiAnswer(const http::Request& request, http::Response response, bool stream = false);
+  Answer apiAnswer(const http::Request& request, http::Response response, bool stream = false);
 
   Sessions sessions_{paths::dataFile(Sessions::kFileName)};
   EventStreams events_;

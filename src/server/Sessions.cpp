@@ -77,7 +77,7 @@ QString Sessions::open() {
   const Clock::time_point now = now_();
   keepAtMost(kMaxSessions - 1);
   const QString token = newToken();
-  sessions_.insert(keyOf(token), Session{now, now});
+  sessions_.insert(keyOf(token), Session{now, now, now});
   saveSoon();
   return setCookieLine(token);
 }
@@ -107,6 +107,18 @@ bool Sessions::admits(const http::Request& request) {
   return false;
 }
 
+QString Sessions::renewal(const http::Request& request) {
+  const Clock::time_point now = now_();
+  for (const QString& token : tokensOf(request)) {
+    const auto found = sessions_.find(keyOf(token));
+    if (found == sessions_.end() || now - found->used >= kUnusedLimit) continue;
+    if (found->cookieSent && now - *found->cookieSent < kRenewAfter) return {};
+    found->cookieSent = now;
+    return setCookieLine(token);
+  }
+  return {};
+}
+
 QString Sessions::close(const http::Request& request) {
   dropWhenPasswordChanged();
   for (const QString& token : tokensOf(request))
@@ -130,7 +142,7 @@ void Sessions::load() {
     const qint64 seconds = fields.size() == 2 ? fields[1].toLongLong(&ok) : 0;
     if (!ok || fields[0].size() != 64) continue;
     const Clock::time_point used{std::chrono::seconds(seconds)};
-    if (now - used < kUnusedLimit) sessions_.insert(fields[0], Session{used, used});
+    if (now - used < kUnusedLimit) sessions_.insert(fields[0], Session{used, used, std::nullopt});
   }
   keepAtMost(kMaxSessions);
 }

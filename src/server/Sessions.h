@@ -23,6 +23,7 @@ class Sessions {
   static constexpr char kFileName[] = "Quaverly Sessions";
   static constexpr int kMaxSessions = 256;
   static constexpr std::chrono::hours kUnusedLimit{24 * 30};
+  static constexpr std::chrono::hours kRenewAfter{24};
 
   // Takes up the sessions kept in the file, the data folder's kFileName for the server;
   // without a file they live in memory only.
@@ -34,6 +35,10 @@ class Sessions {
   QString open();
   // The request carries a valid session cookie; its session counts as used.
   bool admits(const http::Request& request);
+  // The "Set-Cookie:" line that gives the request's session cookie its full lifetime
+  // again, at most once a day a session; empty when none is due. A cookie in use is so
+  // never forgotten by the browser before its session ends.
+  QString renewal(const http::Request& request);
   // Ends the session of the request's cookie, if any; the "Set-Cookie:" line that makes
   // the browser forget the cookie.
   QString close(const http::Request& request);
@@ -50,6 +55,8 @@ class Sessions {
   struct Session {
     Clock::time_point used;   // last used
     Clock::time_point saved;  // the last use the file holds
+    // When this process last sent the cookie; unknown for sessions kept from before.
+    std::optional<Clock::time_point> cookieSent;
   };
   // What the file holds for a token: its hash with the password's, so a session opened
   // under another password is never valid.

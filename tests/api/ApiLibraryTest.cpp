@@ -141,7 +141,7 @@ class ApiWithDatabase : public ApiFixture {
 TEST_F(ApiWithDatabase, StateAndCommandsSayTheDatabaseIsLoaded) {
   const QString stopped =
       R"({"answering":true,"art":null,"capabilities":["queue","queueadd","queuemove","queuedelete","queueclear",)"
-      R"("playqueue","playtrack","seek","art","changes"],"database":true,"duration":null,"elapsed":null,)"
+      R"("playqueue","playtrack","seek","art","changes"],"database":true,"duration":null,"elapsed":null,"login":false,)"
       R"("message":"Not playing.  Please click play/pause.","muted":false,"playlist":null,)"
       R"("queue":{"current":null,"length":0,"version":""},"repeat":"off","shuffle":false,"status":"stopped",)"
       R"("track":null,"volume":%1})";

@@ -12,7 +12,7 @@ namespace {
 // The queue's version is the player's own text: withQueueVersion puts it in.
 const char kStopped[] =
     R"({"answering":true,"art":null,"capabilities":["queue","queueadd","queuemove","queuedelete","queueclear",)"
-    R"("playqueue","playtrack","seek","art","changes"],"database":false,"duration":null,"elapsed":null,)"
+    R"("playqueue","playtrack","seek","art","changes"],"database":false,"duration":null,"elapsed":null,"login":false,)"
     R"("message":"Not playing.  Please click play/pause.","muted":false,"playlist":null,)"
     R"("queue":{"current":null,"length":0,"version":""},"repeat":"off","shuffle":false,"status":"stopped",)"
     R"("track":null,"volume":50})";
@@ -76,7 +76,7 @@ TEST_F(ApiState, NamesAreEscapedForJson) {
   post("/api/v1/play", R"({"playlist": "1", "track": "301"})");
   ApiReply reply = post("/api/v1/playpause");
   QByteArray expected = R"({"answering":true,"art":")" + artUrl().toUtf8() + R"(","capabilities":)" +
-                        capabilities() + R"(,"database":false,"duration":200,"elapsed":0,"message":null,"muted":false,)"
+                        capabilities() + R"(,"database":false,"duration":200,"elapsed":0,"login":false,"message":null,"muted":false,)"
                         R"("playlist":{"id":"1","name":"Library"},"queue":)" + queueHeader() +
              R"(,"repeat":"off","shuffle":false,"status":"paused",)"
                         R"("track":{"album":"Tab\tAlbum","artist":"Back\\slash","genre":"Jazz","id":"301",)"
@@ -86,7 +86,7 @@ TEST_F(ApiState, NamesAreEscapedForJson) {
   post("/api/v1/play", R"({"playlist": "1", "track": "302"})");
   reply = post("/api/v1/playpause");
   expected = R"({"answering":true,"art":")" + artUrl().toUtf8() + R"(","capabilities":)" + capabilities() +
-             R"(,"database":false,"duration":185,"elapsed":0,"message":null,"muted":false,)"
+             R"(,"database":false,"duration":185,"elapsed":0,"login":false,"message":null,"muted":false,)"
              R"("playlist":{"id":"1","name":"Library"},"queue":)" + queueHeader() +
              R"(,"repeat":"off","shuffle":false,"status":"paused",)"
              R"("track":{"album":"Emoji 🎸","artist":"𝄞 Clef","genre":"Rock","id":"302",)"
@@ -181,7 +181,7 @@ TEST_F(ApiWithoutPlayerState, StatusFollowsTheShownTrack) {
             object(R"({"status":"playing","track":{"id":null,"title":"B\\2","artist":"A \"1\"","album":"C",)"
                    R"("genre":"D","year":"1999"},"elapsed":1,"duration":60,"volume":null,"muted":null,)"
                    R"("shuffle":null,"repeat":null,"playlist":{"id":"1","name":"Library"},"art":null,)"
-                   R"("database":false,"message":null,)" + QByteArray(kWithoutWords) + "}"));
+                   R"("database":false,"login":false,"message":null,)" + QByteArray(kWithoutWords) + "}"));
 }
 
 TEST_F(ApiWithoutPlayerState, FourStateFieldsLeaveMutedOpen) {
@@ -192,13 +192,13 @@ TEST_F(ApiWithoutPlayerState, FourStateFieldsLeaveMutedOpen) {
             object(R"({"status":"paused","track":{"id":"t9","title":"B","artist":"A","album":"C",)"
                    R"("genre":"D","year":""},"elapsed":null,"duration":null,"volume":30,"muted":null,)"
                    R"("shuffle":true,"repeat":"one","playlist":{"id":"r1","name":"Radio"},"art":null,)"
-                   R"("database":false,"message":null,)" + QByteArray(kWithoutWords) + "}"));
+                   R"("database":false,"login":false,"message":null,)" + QByteArray(kWithoutWords) + "}"));
 }
 
 TEST_F(ApiWithoutPlayerState, NoReplyIsStoppedWithoutMessage) {
   EXPECT_EQ(get("/api/v1/state").json(),
             object(R"({"status":"stopped","track":null,"elapsed":null,"duration":null,"volume":null,"muted":null,)"
-                   R"("shuffle":null,"repeat":null,"playlist":null,"art":null,"database":false,"message":null,)" +
+                   R"("shuffle":null,"repeat":null,"playlist":null,"art":null,"database":false,"login":false,"message":null,)" +
                    QByteArray(kWithoutWords) + "}"));
 }
 

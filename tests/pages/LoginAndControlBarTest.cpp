@@ -42,11 +42,12 @@ struct BarCase {
   const char* browseMode;
   bool blPDA;
   const char* browseButton;
+  const char* password = "";
 };
 
 void PrintTo(const BarCase& c, std::ostream* os) {
   *os << "loadcomplete=" << c.loadcomplete << " browseMode=\"" << c.browseMode
-      << "\" blPDA=" << c.blPDA;
+      << "\" blPDA=" << c.blPDA << " password=\"" << c.password << '"';
 }
 
 class ControlBarTest : public PagesTest, public ::testing::WithParamInterface<BarCase> {};
@@ -55,7 +56,9 @@ TEST_P(ControlBarTest, ButtonsFollowDatabaseBrowseModeAndStyle) {
   modMain.loadcomplete = GetParam().loadcomplete;
   modMain.browseMode = GetParam().browseMode;
   modMain.blPDA = GetParam().blPDA;
+  modMain.password = GetParam().password;
   QString expected = QString(kTransport) + GetParam().browseButton + kVolume;
+  if (!modMain.password.isEmpty()) expected += R"( <a title="Log out" class="button" href = "/logout">Log out</a>)";
   if (GetParam().blPDA)
     expected = "<table border=0 bgcolor=#FFFFFF width=240 cellpadding=0 cellspacing=0><tr><td>" +
                expected + "</td></tr></table>";
@@ -70,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BarCase{true, "artist", false, kBrowseArtists},
                       BarCase{true, "", false, kBrowseArtists},
                       BarCase{true, "genre", true, kBrowseGenres},
-                      BarCase{false, "genre", true, ""}));
+                      BarCase{false, "genre", true, ""},
+                      BarCase{true, "genre", false, kBrowseGenres, "Secret"},
+                      BarCase{false, "artist", true, "", "Secret"}));
 
 }  // namespace

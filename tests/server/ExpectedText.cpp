@@ -14,6 +14,10 @@ const QString kControlBar = QStringLiteral(
     R"(<a title="Vol-"  class="button" href = "/voldown">Vol-</a> )"
     R"(<a title="Mute"  class="button" href = "/mute">Mute</a>)");
 
+QString loggedInControlBar() {
+  return kControlBar + R"( <a title="Log out" class="button" href = "/logout">Log out</a>)";
+}
+
 QString handheldControlBar() {
   return "<table border=0 bgcolor=#FFFFFF width=240 cellpadding=0 cellspacing=0><tr><td>" + kControlBar +
          "</td></tr></table>";

@@ -12,6 +12,8 @@ QString lines(const QStringList& lines);
 
 // The button row above every normal-style body, without the Browse button.
 extern const QString kControlBar;
+// The row behind a password, with its logout button.
+QString loggedInControlBar();
 // The same row wrapped for the handheld style.
 QString handheldControlBar();
 

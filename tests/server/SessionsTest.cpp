@@ -93,6 +93,27 @@ TEST_F(SessionsTest, ASessionEndsAfterThirtyDaysUnused) {
   EXPECT_FALSE(sessions->admits(used));
 }
 
+// A cookie in use gets its full lifetime again, at most once a day: first use a day
+// after the login, and the first use after a restart (when it was last sent is unknown).
+TEST_F(SessionsTest, TheCookieIsRenewedOnTheFirstUseADay) {
+  const http::Request phone = logIn();
+  const QString renewed = "Set-Cookie: " + *phone.header(u"cookie") + "; Path=/; Max-Age=2592000; HttpOnly; SameSite=Strict";
+  now += 23h;
+  EXPECT_EQ(sessions->renewal(phone), "") << "sent at the login";
+  now += 1h;
+  EXPECT_EQ(sessions->renewal(phone), renewed);
+  EXPECT_EQ(sessions->renewal(phone), "") << "once a day";
+  now += 1h;
+  restart();
+  EXPECT_EQ(sessions->renewal(phone), renewed);
+  EXPECT_EQ(sessions->renewal(phone), "");
+  EXPECT_EQ(sessions->renewal(requestWith("Cookie: qvsession=" + QString(64, 'a'))), "") << "no such session";
+  EXPECT_EQ(sessions->renewal(requestWith("")), "");
+  sessions->close(phone);
+  now += 25h;
+  EXPECT_EQ(sessions->renewal(phone), "") << "ended";
+}
+
 // The 257th login pushes out the least recently used session.
 TEST_F(SessionsTest, AtMost256SessionsLeastRecentlyUsedFirstOut) {
   std::vector<http::Request> browsers;

@@ -9,6 +9,7 @@
 #include "app/ServerWindowState.h"
 #include "pages/PageWrappers.h"
 #include "server/LoginThrottle.h"
+#include "server/Sessions.h"
 #include "support/LogLines.h"
 
 namespace {
@@ -30,7 +31,7 @@ class WebRemoteLogin : public WebRemoteFixture {
     EXPECT_TRUE(match.hasMatch()) << response.left(300).constData();
     if (!match.hasMatch()) return {};
     expectResponse(response, [&](const Moment& m) {
-      return html(PlainResponse(greeting(m) + expected::kControlBar), match.captured(1).toLatin1());
+      return html(PlainResponse(greeting(m) + expected::loggedInControlBar()), match.captured(1).toLatin1());
     });
     return "Cookie: qvsession=" + match.captured(2).toLatin1() + "\r\n";
   }
@@ -84,6 +85,30 @@ TEST_F(WebRemoteLogin, ChangingThePasswordDropsTheSessions) {
   EXPECT_EQ(get("/show", cookie), loginPage);
   modMain.password = "Secret";
   EXPECT_EQ(get("/show", cookie), loginPage) << "a dropped session stays dropped";
+}
+
+// A cookie in use gets its full lifetime again on the first use a day, on a page or in
+// the API, so a browser never forgets it while its session lasts.
+TEST_F(WebRemoteLogin, TheCookieIsRenewedOnTheFirstUseADay) {
+  const QByteArray phone = logIn("Secret");
+  const QByteArray renewal = "\r\nSet-Cookie: " + phone.trimmed().mid(8) + "; Path=/; Max-Age=2592000; HttpOnly; SameSite=Strict\r\n";
+  auto later = Sessions::Clock::now();
+  core->handler.sessions().setClock([&later] { return later; });
+  const auto stateAnswer = [&] { return request("GET /api/v1/state HTTP/1.1\r\nHost: 127.0.0.1\r\n" + phone + "\r\n"); };
+
+  EXPECT_FALSE(get("/show", phone).contains("Set-Cookie")) << "sent at the login";
+  later += std::chrono::hours(25);
+  const QByteArray renewedPage = get("/show", phone);
+  EXPECT_TRUE(renewedPage.contains(renewal)) << renewedPage.left(400).constData();
+  EXPECT_TRUE(renewedPage.contains("<td>Artist:</td><td>A</td>"));
+  EXPECT_FALSE(get("/show", phone).contains("Set-Cookie")) << "once a day";
+  EXPECT_FALSE(stateAnswer().contains("Set-Cookie"));
+  later += std::chrono::hours(25);
+  const QByteArray renewedState = stateAnswer();
+  EXPECT_TRUE(renewedState.startsWith("HTTP/1.1 200 OK\r\n")) << renewedState.constData();
+  EXPECT_TRUE(renewedState.contains(renewal)) << renewedState.constData();
+  EXPECT_FALSE(get("/show", phone).contains("Set-Cookie"));
+  core->handler.sessions().setClock([] { return Sessions::Clock::now(); });
 }
 
 // The logout ends this browser's session only, and tells it to forget its cookie.

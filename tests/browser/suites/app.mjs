@@ -690,6 +690,14 @@ describe('phone app with a password', () => {
       assert.equal((await suite.server.playerState()).track, trackBeside(before, +1));
       return true;
     });
+
+    // Logging out ends this phone's session: the form shows, and again after a reload.
+    await page().getByRole('button', { name: 'Log out' }).tap();
+    await password.waitFor();
+    assert.equal(await page().locator('#now').isVisible(), false);
+    await page().reload();
+    await password.waitFor();
+    assert.equal(await page().locator('#now').isVisible(), false);
   });
 });
 
