@@ -144,6 +144,9 @@ QWidget* winprefs::buildGeneralPage() {
   efAllowedHosts = named(new QLineEdit, "efAllowedHosts");
   efAllowedHosts->setPlaceholderText(QStringLiteral("names separated by commas"));
   efAllowedHosts->setToolTip(QStringLiteral("Host names besides this computer's own under which the web remote answers"));
+  efTrustedProxies = named(new QLineEdit, "efTrustedProxies");
+  efTrustedProxies->setPlaceholderText(QStringLiteral("addresses or networks, e.g. 192.168.1.2"));
+  efTrustedProxies->setToolTip(QStringLiteral("Reverse proxies whose forwarded client address, host and scheme are believed"));
   efLibFilePath = named(new QPlainTextEdit, "efLibFilePath");
   efLibFilePath->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   efLibFilePath->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -176,7 +179,9 @@ QWidget* winprefs::buildGeneralPage() {
   grid->addLayout(pathRow, 4, 1);
   grid->addWidget(new QLabel(QStringLiteral("Allowed hosts:")), 5, 0);
   grid->addWidget(efAllowedHosts, 5, 1);
-  grid->setRowStretch(6, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Trusted proxies:")), 6, 0);
+  grid->addWidget(efTrustedProxies, 6, 1);
+  grid->setRowStretch(7, 1);
   return page;
 }
 
@@ -365,7 +370,7 @@ void winprefs::closeDialog() {
 
 std::vector<winprefs::Binding> winprefs::bindings() const {
   return {{"ListenIPAddress", efIP},     {"ListenPort", efPort},       {"AutoIPUpdate", cbAutoIP},
-          {"Password", efPwd},           {"iTunesFile", efLibFilePath}, {"AllowedHosts", efAllowedHosts}, {"FancyStyle", rbFancy},
+          {"Password", efPwd},           {"iTunesFile", efLibFilePath}, {"AllowedHosts", efAllowedHosts}, {"TrustedProxies", efTrustedProxies}, {"FancyStyle", rbFancy},
           {"PlainStyle", rbPlain},       {"TextOnlyStyle", rbTextOnly}, {"SimpleHTMLStyle", rbSimpleHTML},
           {"PDAStyle", rbPDA},           {"XMLStyle", rbXML},           {"DisplayArt", cbDisplayArt},
           {"AutoStart", cbAuto},         {"AutoPlay", cbAutoPlay},      {"HideIT", cbHideIT},

@@ -106,9 +106,10 @@ void PrintTo(const PageCase& c, std::ostream* os) { *os << c.title; }
 
 const PageCase kPages[] = {
     {"General",
-     {"efIP", "cbAutoIP", "efPort", "efPwd", "efLibFilePath", "PushButton3", "efAllowedHosts"},
-     {"", "Auto Detect and Update IP", "", "", "", "", ""},
-     {"Listening IP Address:", "Listening Port:", "Password:", "iTunes Library File:", "Allowed hosts:"}},
+     {"efIP", "cbAutoIP", "efPort", "efPwd", "efLibFilePath", "PushButton3", "efAllowedHosts", "efTrustedProxies"},
+     {"", "Auto Detect and Update IP", "", "", "", "", "", ""},
+     {"Listening IP Address:", "Listening Port:", "Password:", "iTunes Library File:", "Allowed hosts:",
+      "Trusted proxies:"}},
     {"Output",
      {"rbPlain", "rbPDA", "rbFancy", "rbTextOnly", "rbXML", "rbSimpleHTML", "cbDisplayArt"},
      {"Normal", "PDA", "Fancy (Experimental)", "Text Only", "XML", "Simple HTML", "Display Album Art"},
