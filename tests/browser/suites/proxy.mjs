@@ -5,7 +5,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { useQuaverly } from '../support/suite.mjs';
+import { useQuaverly, eventually } from '../support/suite.mjs';
 import { newPhonePage } from '../support/browser.mjs';
 import { trackBeside } from '../support/controls.mjs';
 import { track, tracksWhere, searchFold } from '../support/library.mjs';
@@ -16,25 +16,8 @@ import { nginxMissing, startNginx } from '../support/nginx.mjs';
 const PROXY_ADDRESS = '127.0.0.5';
 const PASSWORD = 'Secret';
 
-// Waits until check() gives a value other than undefined, or fails with its last error;
-// generous, for a busy two-core machine.
-async function until(check, { timeoutMs = 20_000, what = 'the condition' } = {}) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    try {
-      const value = await check();
-      if (value !== undefined) return value;
-    } catch (error) {
-      last = error;
-    }
-    if (Date.now() > deadline) throw last ?? new Error(`${what} did not hold within ${timeoutMs} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
-}
-
 // The app shows the track the player plays: the player's state.
-const showsPlayerTrack = (page, server) => until(async () => {
+const showsPlayerTrack = (page, server) => eventually(async () => {
   const state = await server.playerState();
   assert.equal(await page.locator('#title').textContent(), track(state.track).name);
   return state;
@@ -89,7 +72,7 @@ function proxySuite() {
     await page().getByRole('button', { name: 'Log in' }).tap();
     const before = await showsPlayerTrack(page(), suite.server);
     await page().getByRole('button', { name: 'Next track' }).tap();
-    await until(async () => {
+    await eventually(async () => {
       assert.equal((await suite.server.playerState()).track, trackBeside(before, +1));
       return true;
     }, { what: 'the next track playing' });
@@ -104,15 +87,16 @@ function proxySuite() {
     await page().getByRole('searchbox').fill('rain');
     const expected = tracksWhere((t) => searchFold(t.name).includes('rain'));
     assert.ok(expected.length > 1);
-    await until(async () => {
-      assert.deepEqual((await page().locator('#search-tracks .line').allTextContents()).sort(),
-        expected.map((t) => t.name).sort());
-      return true;
-    }, { what: 'the search results' });
+    // Every track found, by its id, and nothing else.
+    const shownIds = () => page().locator('#search-tracks li[data-track]')
+      .evaluateAll((rows) => rows.map((row) => row.dataset.track).sort());
+    const expectedIds = expected.map((t) => t.id).sort();
+    await eventually(async () => (JSON.stringify(await shownIds()) === JSON.stringify(expectedIds) || undefined),
+      { what: 'the search results' });
     const playing = (await suite.server.playerState()).track;
     const chosen = expected.find((t) => t.id !== playing);
     await page().locator(`#search-tracks li[data-track="${chosen.id}"]`).getByRole('button').first().tap();
-    await until(async () => {
+    await eventually(async () => {
       const state = await suite.server.playerState();
       assert.equal(state.track, chosen.id);
       assert.equal(state.transport, 'playing');
@@ -128,7 +112,7 @@ function proxySuite() {
     const expected = track(trackBeside(before, +1));
     // Listening instead of polling: the stream through the proxy is open and no state
     // poll goes out any more.
-    await until(async () => {
+    await eventually(async () => {
       assert.ok(paths.includes('/music/api/v1/events'), 'the stream was asked for through the proxy');
       const seen = paths.length;
       await page().waitForTimeout(1200);
@@ -164,7 +148,8 @@ function proxySuite() {
     assert.deepEqual(await statuses(5, suite.server.url, '127.0.0.4', 'wrong', spoofed), [401, 401, 401, 401, 401]);
 
     // The lines are written before the answers; standard output may bring them a moment later.
-    await until(() => (throttleLines(suite.server, from).length >= 2 ? true : undefined), { what: 'two pause lines' });
+    await eventually(() => (throttleLines(suite.server, from).length >= 2 ? true : undefined),
+      { what: 'two pause lines' });
     assert.deepEqual(throttleLines(suite.server, from), [pauseLine('127.0.0.2'), pauseLine('127.0.0.4')]);
     assert.equal((await login(proxy.url, '127.0.0.2', PASSWORD)).status, 429, 'the first phone waits');
     assert.equal((await login(proxy.url, '127.0.0.3', PASSWORD)).status, 200,
