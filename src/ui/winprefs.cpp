@@ -144,9 +144,6 @@ QWidget* winprefs::buildGeneralPage() {
   efAllowedHosts = named(new QLineEdit, "efAllowedHosts");
   efAllowedHosts->setPlaceholderText(QStringLiteral("names separated by commas"));
   efAllowedHosts->setToolTip(QStringLiteral("Host names besides this computer's own under which the web remote answers"));
-  efTrustedProxies = named(new QLineEdit, "efTrustedProxies");
-  efTrustedProxies->setPlaceholderText(QStringLiteral("addresses or networks, e.g. 192.168.1.2"));
-  efTrustedProxies->setToolTip(QStringLiteral("Reverse proxies whose forwarded client address, host and scheme are believed"));
   efLibFilePath = named(new QPlainTextEdit, "efLibFilePath");
   efLibFilePath->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   efLibFilePath->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -179,9 +176,7 @@ QWidget* winprefs::buildGeneralPage() {
   grid->addLayout(pathRow, 4, 1);
   grid->addWidget(new QLabel(QStringLiteral("Allowed hosts:")), 5, 0);
   grid->addWidget(efAllowedHosts, 5, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Trusted proxies:")), 6, 0);
-  grid->addWidget(efTrustedProxies, 6, 1);
-  grid->setRowStretch(7, 1);
+  grid->setRowStretch(6, 1);
   return page;
 }
 
@@ -292,6 +287,10 @@ QWidget* winprefs::buildOtherPage() {
 
   cbNoDNSSD = checkBox("cbNoDNSSD", QStringLiteral("Don't announce Quaverly on the local network (DNS-SD)"));
   cbNoDNSSD->setToolTip(QStringLiteral("Phones and computers on the network find Quaverly by its name"));
+  efTrustedProxies = named(new QLineEdit, "efTrustedProxies");
+  efTrustedProxies->setPlaceholderText(QStringLiteral("addresses or networks, e.g. 192.168.1.2"));
+  efTrustedProxies->setToolTip(
+      QStringLiteral("Reverse proxies whose word on the client's address, host and scheme is believed"));
 
   QVBoxLayout* column = pageColumn(page);
   column->addWidget(groupLabel(QStringLiteral("Browse Mode:")));
@@ -300,6 +299,9 @@ QWidget* winprefs::buildOtherPage() {
   column->addSpacing(8);
   column->addWidget(groupLabel(QStringLiteral("Local network:")));
   column->addWidget(cbNoDNSSD);
+  column->addSpacing(8);
+  column->addWidget(groupLabel(QStringLiteral("Trusted proxies:")));
+  column->addWidget(efTrustedProxies);
   column->addStretch();
   return page;
 }

@@ -106,10 +106,9 @@ void PrintTo(const PageCase& c, std::ostream* os) { *os << c.title; }
 
 const PageCase kPages[] = {
     {"General",
-     {"efIP", "cbAutoIP", "efPort", "efPwd", "efLibFilePath", "PushButton3", "efAllowedHosts", "efTrustedProxies"},
-     {"", "Auto Detect and Update IP", "", "", "", "", "", ""},
-     {"Listening IP Address:", "Listening Port:", "Password:", "iTunes Library File:", "Allowed hosts:",
-      "Trusted proxies:"}},
+     {"efIP", "cbAutoIP", "efPort", "efPwd", "efLibFilePath", "PushButton3", "efAllowedHosts"},
+     {"", "Auto Detect and Update IP", "", "", "", "", ""},
+     {"Listening IP Address:", "Listening Port:", "Password:", "iTunes Library File:", "Allowed hosts:"}},
     {"Output",
      {"rbPlain", "rbPDA", "rbFancy", "rbTextOnly", "rbXML", "rbSimpleHTML", "cbDisplayArt"},
      {"Normal", "PDA", "Fancy (Experimental)", "Text Only", "XML", "Simple HTML", "Display Album Art"},
@@ -125,9 +124,9 @@ const PageCase kPages[] = {
       "", "Don't create \"Quaverly Search Results\"\nplaylist"},
      {"Database options:", "results per page"}},
     {"Other",
-     {"rbBrowseGenre", "rbBrowseArtist", "cbNoDNSSD"},
-     {"Genre", "Artist", "Don't announce Quaverly on the local network (DNS-SD)"},
-     {"Browse Mode:", "Local network:"}},
+     {"rbBrowseGenre", "rbBrowseArtist", "cbNoDNSSD", "efTrustedProxies"},
+     {"Genre", "Artist", "Don't announce Quaverly on the local network (DNS-SD)", ""},
+     {"Browse Mode:", "Local network:", "Trusted proxies:"}},
     {"Player",
      {"cbPlayer", "efPlayerFolder", "bbPlayerFolder"},
      {"", "", ""},
@@ -301,6 +300,7 @@ TEST_F(PrefsTest, SaveStoresEveryEditAppliesItAndClosesTheDialog) {
   showPage(prefs, QStringLiteral("Other"));
   click(prefs.rbBrowseArtist);
   click(prefs.cbNoDNSSD);
+  retype(prefs.efTrustedProxies, QStringLiteral("10.0.0.0/8 192.168.1.2"));
   qvtest::clearLog();
   click(prefs.bbSave);
 
@@ -333,6 +333,7 @@ TEST_F(PrefsTest, SaveStoresEveryEditAppliesItAndClosesTheDialog) {
     EXPECT_EQ(modMain.intResultsPerPage, 100);
     EXPECT_EQ(modMain.browseMode, QStringLiteral("artist"));
     EXPECT_TRUE(modMain.blNoDNSSD);
+    EXPECT_EQ(modMain.TrustedProxies, QStringLiteral("10.0.0.0/8 192.168.1.2"));
     resetModMain();
     GetPrefs();
   }
