@@ -4,7 +4,8 @@
 # Chromium and playwright-core (npm) for the browser tests, a real MPD, dbus-daemon and mpv
 # with its MPRIS plugin for the desktop player's tests, the tools
 # that make tagged audio files for the MPD player's tests, an Avahi daemon and its tools
-# for the DNS-SD test, a QR code reader, and lintian and systemd for the package check.
+# for the DNS-SD test, a QR code reader, lintian and systemd for the package check, and
+# nginx for the reverse-proxy browser tests (they run their own on loopback).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -20,7 +21,7 @@ tests=false
 if [ "${1:-}" = --tests ]; then
   tests=true
   packages+=(clang libclang-rt-14-dev chromium mpd sox flac vorbis-tools opus-tools ffmpeg dbus mpv mpv-mpris
-             avahi-daemon avahi-utils iproute2 zbar-tools lintian systemd man-db)
+             avahi-daemon avahi-utils iproute2 zbar-tools lintian systemd man-db nginx)
 fi
 
 missing=()

@@ -9,6 +9,10 @@ const REPEAT_NEXT = { off: 'all', all: 'one', one: 'off' };
 
 const $ = (id) => document.getElementById(id);
 
+// Beside the app's folder, relative: behind a reverse proxy at a sub-path (/music/app/)
+// the API is at /music/api/v1/.
+const API = '../api/v1/';
+
 // ---- The API -------------------------------------------------------------------------
 
 class ApiError extends Error {
@@ -24,7 +28,7 @@ async function api(path, body, signal) {
     : { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body), signal };
   let response;
   try {
-    response = await fetch('/api/v1/' + path, init);
+    response = await fetch(API + path, init);
   } catch (error) {
     if (error.name !== 'AbortError') setReachable(false);
     throw error;
@@ -308,7 +312,7 @@ let events = null;
 let streaming = false; // the stream has told a state
 function listen() {
   if (events || !('EventSource' in window) || document.visibilityState !== 'visible' || !$('login').hidden) return;
-  const source = new EventSource('/api/v1/events');
+  const source = new EventSource(API + 'events');
   events = source;
   source.addEventListener('state', (event) => {
     streaming = true;

@@ -158,7 +158,8 @@ bool isApiRequest(const http::Request& request) {
 }
 
 async::Task<http::Response> answer(const http::Request& request, Gate& gate) {
-  const ApiResponse answered = co_await respond(request, gate);
+  ApiResponse answered = co_await respond(request, gate);
+  answered.body = underPrefix(answered.body, request.prefix);
   co_return answered.response();
 }
 

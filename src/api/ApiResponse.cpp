@@ -1,9 +1,31 @@
 #include "api/ApiResponse.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace api {
 namespace {
+
+QJsonValue prefixed(const QJsonValue& value, const QString& prefix);
+
+QJsonObject prefixedObject(QJsonObject object, const QString& prefix) {
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const QJsonValue value = it.value();
+    if (it.key() == QLatin1String("art") && value.isString() && value.toString().startsWith('/'))
+      it.value() = prefix + value.toString();
+    else if (value.isObject() || value.isArray())
+      it.value() = prefixed(value, prefix);
+  }
+  return object;
+}
+
+QJsonValue prefixed(const QJsonValue& value, const QString& prefix) {
+  if (value.isObject()) return prefixedObject(value.toObject(), prefix);
+  if (!value.isArray()) return value;
+  QJsonArray array = value.toArray();
+  for (qsizetype i = 0; i < array.size(); ++i) array[i] = prefixed(array[i], prefix);
+  return array;
+}
 
 const char* reasonPhrase(int status) {
   switch (status) {
@@ -44,5 +66,14 @@ ApiResponse error(int status, const QString& message) {
 }
 
 ApiResponse unavailable(const QString& message) { return error(503, message); }
+
+QJsonObject underPrefix(const QJsonObject& document, const QString& prefix) {
+  return prefix.isEmpty() ? document : prefixedObject(document, prefix);
+}
+
+QByteArray underPrefix(const QByteArray& json, const QString& prefix) {
+  if (prefix.isEmpty()) return json;
+  return QJsonDocument(underPrefix(QJsonDocument::fromJson(json).object(), prefix)).toJson(QJsonDocument::Compact);
+}
 
 }  // namespace api

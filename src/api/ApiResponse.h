@@ -28,4 +28,11 @@ ApiResponse error(int status, const QString& message);
 // 503 with the message, while the player is not answering.
 ApiResponse unavailable(const QString& message);
 
+// The pictures' paths in a document ("art", at any depth) begin at Quaverly's root;
+// behind a proxy that serves it under a prefix ("/music") they must begin with that.
+// An empty prefix changes nothing.
+QJsonObject underPrefix(const QJsonObject& document, const QString& prefix);
+// The same for a compact JSON text (a state the live updates tell).
+QByteArray underPrefix(const QByteArray& json, const QString& prefix);
+
 }  // namespace api

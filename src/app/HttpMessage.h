@@ -31,6 +31,11 @@ struct Request {
   // trusted reverse proxy, what the proxy says the client addressed.
   QString scheme = QStringLiteral("http");
   QString host;
+  // The path under which a trusted reverse proxy serves Quaverly ("/music"), or empty:
+  // the paths Quaverly hands out begin with it.
+  QString prefix;
+  // The host came from a trusted proxy's forwarded headers, not from the Host header.
+  bool hostForwarded = false;
   // The request line is "<method> <target starting with /> ...": only such a request
   // reaches a route by its path.
   bool wellFormed = false;

@@ -20,6 +20,9 @@ struct ModMain {
   // Host names besides addresses, localhost and this machine's own name that requests
   // may be addressed to, separated by commas (persisted as "AllowedHosts").
   QString AllowedHosts;
+  // The reverse proxies whose forwarded headers are believed: addresses or networks
+  // (CIDR), separated by commas or blanks (persisted as "TrustedProxies").
+  QString TrustedProxies;
 
   // Output-style flags (persisted); several may be on, the response assembly decides.
   bool blPlain = false;

@@ -44,6 +44,7 @@ struct PrefsArgs {
   QString allowedHosts;
   QString mprisPlayer;
   bool noDNSSD = false;
+  QString trustedProxies;
 };
 
 // Reads the preferences into modMain (migrating "Lanternfold.plist", writing the

@@ -56,6 +56,8 @@ const std::array kSettings = {
   Setting{"MPRISPlayer", both(&ModMain::mprisPlayer, &PrefsArgs::mprisPlayer), nullptr, nullptr, 30, false},
   // False (absent in older files): the web server is announced over DNS-SD.
   Setting{"NoDNSSD", both(&ModMain::blNoDNSSD, &PrefsArgs::noDNSSD), nullptr, nullptr, 31, false},
+  // Empty (absent in older files) trusts no proxy. Not for the web, like AllowedHosts.
+  Setting{"TrustedProxies", both(&ModMain::TrustedProxies, &PrefsArgs::trustedProxies), nullptr, nullptr, 32, false},
 };
 // clang-format on
 

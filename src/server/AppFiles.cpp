@@ -92,7 +92,7 @@ std::optional<http::Response> respond(const http::Request& request) {
                     {QStringLiteral("Allow: GET"), QStringLiteral("Content-Type: text/plain; charset=utf-8")},
                     "Method not allowed.\n");
   if (request.path == QLatin1String("/app"))
-    return response("301 Moved Permanently", {QStringLiteral("Location: /app/")}, {});
+    return response("301 Moved Permanently", {"Location: " + request.prefix + "/app/"}, {});
   const QString name = request.path.mid(5);
   if (name.isEmpty()) return fileResponse(QStringLiteral("index.html"), request);
   if (!isPlainName(name)) return notFound();

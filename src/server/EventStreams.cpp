@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "api/ApiResponse.h"
+
 EventStreams::EventStreams(QObject* parent) : QObject(parent) {
   connect(&watch_, &api::StateWatch::changed, this, &EventStreams::tell);
   connect(&sweep_, &QTimer::timeout, this, &EventStreams::sweep);
@@ -20,11 +22,11 @@ QByteArray EventStreams::event(quint64 id, const QByteArray& json) {
   return "id: " + QByteArray::number(id) + "\nevent: state\ndata: " + json + "\n\n";
 }
 
-void EventStreams::add(const ListeningSocket::Exchange& exchange) {
+void EventStreams::add(const ListeningSocket::Exchange& exchange, const QString& prefix) {
   if (!exchange.open()) return;
-  streams_.push_back(exchange);
+  streams_.push_back({exchange, prefix});
   // The state last told is at most a check old; a new watch tells one at its first check.
-  if (!watch_.latest().isEmpty()) exchange.write(event(lastId_, watch_.latest()));
+  if (!watch_.latest().isEmpty()) exchange.write(event(lastId_, api::underPrefix(watch_.latest(), prefix)));
   watch_.start();
   if (!sweep_.isActive()) {
     sweep_.start(kSweepMs);
@@ -34,20 +36,20 @@ void EventStreams::add(const ListeningSocket::Exchange& exchange) {
 
 void EventStreams::tell(const QByteArray& json) {
   forgetClosed();
-  const QByteArray bytes = event(++lastId_, json);
-  for (const auto& stream : streams_) stream.write(bytes);
+  ++lastId_;
+  for (const auto& stream : streams_) stream.exchange.write(event(lastId_, api::underPrefix(json, stream.prefix)));
   sinceWrite_.start();
 }
 
 void EventStreams::sweep() {
   forgetClosed();
   if (streams_.empty() || sinceWrite_.elapsed() < kHeartbeatMs) return;
-  for (const auto& stream : streams_) stream.write(": heartbeat\n\n");
+  for (const auto& stream : streams_) stream.exchange.write(": heartbeat\n\n");
   sinceWrite_.start();
 }
 
 void EventStreams::forgetClosed() {
-  streams_.erase(std::remove_if(streams_.begin(), streams_.end(), [](const auto& s) { return !s.open(); }),
+  streams_.erase(std::remove_if(streams_.begin(), streams_.end(), [](const auto& s) { return !s.exchange.open(); }),
                  streams_.end());
   if (streams_.empty()) {
     watch_.stop();

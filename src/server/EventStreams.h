@@ -28,8 +28,9 @@ class EventStreams : public QObject {
 
   // The head of a stream's response, and its first line (the retry hint).
   static QByteArray head(bool keepAlive);
-  // Takes the connection that was sent the head: it hears every state from now on.
-  void add(const ListeningSocket::Exchange& exchange);
+  // Takes the connection that was sent the head: it hears every state from now on, its
+  // pictures' paths under the prefix it was asked under (behind a proxy).
+  void add(const ListeningSocket::Exchange& exchange, const QString& prefix = {});
   int open() const { return int(streams_.size()); }
 
   // One event as written: its id, its name and the JSON on one data line.
@@ -42,7 +43,11 @@ class EventStreams : public QObject {
   // Forgets the streams whose clients went; stops the watch when none is left.
   void forgetClosed();
 
-  std::vector<ListeningSocket::Exchange> streams_;
+  struct Stream {
+    ListeningSocket::Exchange exchange;
+    QString prefix;
+  };
+  std::vector<Stream> streams_;
   api::StateWatch watch_;
   QTimer sweep_;
   QElapsedTimer sinceWrite_;

@@ -100,8 +100,8 @@ void setAnnouncedName(const QString& name) { announcedName() = nameOfHost(name);
 
 std::optional<Refusal> judge(const http::Request& request, Access access) {
   // A header sent twice is judged by every value: the one a proxy or a browser reads may
-  // be either.
-  const QStringList hosts = request.headerValues(u"host");
+  // be either. Behind a trusted proxy, the host the client asked the proxy for.
+  const QStringList hosts = request.hostForwarded ? QStringList{request.host} : request.headerValues(u"host");
   if (hosts.isEmpty()) return std::nullopt;
   for (const QString& host : hosts)
     if (!isAllowedHost(nameOfHost(host)) || nameOfHost(host) != nameOfHost(hosts.first()))

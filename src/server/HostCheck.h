@@ -8,6 +8,7 @@
 // origin, scheme and port included (a page of the same machine on another port is
 // another site, though its cookies are ours). Requests without a Host header, and the
 // headers a request does not carry, are not judged: scripts and old browsers send none.
+// Behind a trusted reverse proxy the host and scheme judged are the ones it forwarded.
 #include <QString>
 #include <optional>
 

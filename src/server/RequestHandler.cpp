@@ -13,6 +13,7 @@
 #include "pages/Pictures.h"
 #include "server/AppFiles.h"
 #include "server/EventStreams.h"
+#include "server/ForwardedHeaders.h"
 #include "server/HostCheck.h"
 #include "server/LoginForm.h"
 #include "server/RequestContext.h"
@@ -144,10 +145,13 @@ async::Task<void> RequestHandler::serve(ListeningSocket::Exchange exchange) {
   RequestContext ctx;
   try {
     ctx.request = http::parse(exchange.request(), exchange.remoteAddress());
+    // Behind a trusted reverse proxy, the client and the origin it addressed are the
+    // proxy's word: decided once, here, for everything after.
+    forwarded::believe(ctx.request, forwarded::trustedNetworks(modMain.TrustedProxies));
     const Answer answer = co_await handle(ctx);
     if (answer.routed && self) emit self->requestRouted(shownRequest(ctx.request));
     exchange.respond(answer.bytes, answer.how);
-    if (answer.how.after == ListeningSocket::Reply::After::Stream && self) self->events_.add(exchange);
+    if (answer.how.after == ListeningSocket::Reply::After::Stream && self) self->events_.add(exchange, ctx.request.prefix);
   } catch (const std::exception&) {
     Status("Quaverly Server: Exception!  Please restart");
     exchange.abort();

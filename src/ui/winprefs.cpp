@@ -287,6 +287,10 @@ QWidget* winprefs::buildOtherPage() {
 
   cbNoDNSSD = checkBox("cbNoDNSSD", QStringLiteral("Don't announce Quaverly on the local network (DNS-SD)"));
   cbNoDNSSD->setToolTip(QStringLiteral("Phones and computers on the network find Quaverly by its name"));
+  efTrustedProxies = named(new QLineEdit, "efTrustedProxies");
+  efTrustedProxies->setPlaceholderText(QStringLiteral("addresses or networks, e.g. 192.168.1.2"));
+  efTrustedProxies->setToolTip(
+      QStringLiteral("Reverse proxies whose word on the client's address, host and scheme is believed"));
 
   QVBoxLayout* column = pageColumn(page);
   column->addWidget(groupLabel(QStringLiteral("Browse Mode:")));
@@ -295,6 +299,9 @@ QWidget* winprefs::buildOtherPage() {
   column->addSpacing(8);
   column->addWidget(groupLabel(QStringLiteral("Local network:")));
   column->addWidget(cbNoDNSSD);
+  column->addSpacing(8);
+  column->addWidget(groupLabel(QStringLiteral("Trusted proxies:")));
+  column->addWidget(efTrustedProxies);
   column->addStretch();
   return page;
 }
@@ -365,7 +372,7 @@ void winprefs::closeDialog() {
 
 std::vector<winprefs::Binding> winprefs::bindings() const {
   return {{"ListenIPAddress", efIP},     {"ListenPort", efPort},       {"AutoIPUpdate", cbAutoIP},
-          {"Password", efPwd},           {"iTunesFile", efLibFilePath}, {"AllowedHosts", efAllowedHosts}, {"FancyStyle", rbFancy},
+          {"Password", efPwd},           {"iTunesFile", efLibFilePath}, {"AllowedHosts", efAllowedHosts}, {"TrustedProxies", efTrustedProxies}, {"FancyStyle", rbFancy},
           {"PlainStyle", rbPlain},       {"TextOnlyStyle", rbTextOnly}, {"SimpleHTMLStyle", rbSimpleHTML},
           {"PDAStyle", rbPDA},           {"XMLStyle", rbXML},           {"DisplayArt", cbDisplayArt},
           {"AutoStart", cbAuto},         {"AutoPlay", cbAutoPlay},      {"HideIT", cbHideIT},

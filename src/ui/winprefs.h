@@ -56,6 +56,7 @@ class winprefs : public QDialog {
   QLineEdit* efPort;
   QLineEdit* efPwd;
   QLineEdit* efAllowedHosts;
+  QLineEdit* efTrustedProxies;
   QPlainTextEdit* efLibFilePath;
   QToolButton* PushButton3;
   // Output

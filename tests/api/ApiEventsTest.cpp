@@ -77,6 +77,31 @@ TEST_F(ApiEvents, TheStreamTellsTheStateAtOnceAndEachChangeMadeElsewhere) {
   EXPECT_TRUE(qvtest::waitUntil([&] { return core->handler.eventStreams().open() == 0; }, 10000));
 }
 
+// Behind a trusted proxy that serves Quaverly under a prefix, the pictures' paths begin
+// with it, in the stream and in the answers; asked for directly, they begin at the root.
+TEST_F(ApiEvents, PicturePathsFollowThePrefixEachStreamWasAskedUnder) {
+  modMain.TrustedProxies = "127.0.0.1";
+  Client proxied(port), direct(port);
+  proxied.send(eventsRequest("X-Forwarded-Prefix: /music/\r\n"));
+  direct.send(eventsRequest());
+  ASSERT_TRUE(qvtest::waitUntil([&] { return proxied.states().size() == 1 && direct.states().size() == 1; }, 10000));
+
+  qvtest::said(itunes({"playplaylist", "7", "x", "itunes"}));
+  const auto artOf = [](const Client& client) { return client.states().back()["art"].toString(); };
+  ASSERT_TRUE(qvtest::waitUntil([&] { return !artOf(proxied).isEmpty() && !artOf(direct).isEmpty(); }, 10000));
+  const QString art = artOf(direct);
+  EXPECT_TRUE(art.startsWith("/wbfittemp.png?v=")) << art.toStdString();
+  EXPECT_EQ(artOf(proxied), "/music" + art);
+  EXPECT_EQ(get("/api/v1/state", "X-Forwarded-Prefix: /music\r\n").json()["art"].toString(), "/music" + art);
+  EXPECT_EQ(get("/api/v1/state").json()["art"].toString(), art);
+
+  // From a client that is no trusted proxy the prefix is not believed.
+  modMain.TrustedProxies = "127.0.0.5";
+  EXPECT_EQ(get("/api/v1/state", "X-Forwarded-Prefix: /music\r\n").json()["art"].toString(), art);
+  proxied.close();
+  direct.close();
+}
+
 TEST_F(ApiEvents, TheStreamKeepsTheApisRules) {
   modMain.password = "secret";
   EXPECT_EQ(request(eventsRequest()), apiHeader(401, R"({"error":"Please log in."})") + R"({"error":"Please log in."})");

@@ -1,6 +1,7 @@
 // Playlists, search and browsing, with the track database and without it (from the
 // built-in player's replies): whole documents.
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include "ApiFixture.h"
 #include "app/ModMain.h"
@@ -201,6 +202,17 @@ TEST_P(ApiSearchGroups, AllGroupsArtistsAndAlbums) {
 
 INSTANTIATE_TEST_SUITE_P(Api, ApiSearchGroups, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "WithSearchIndex" : "WithoutIt"); });
+
+// Behind a trusted proxy at a sub-path, the albums' pictures are under it too.
+TEST_F(ApiWithDatabase, AlbumPicturesAreUnderTheProxysPrefix) {
+  modMain.TrustedProxies = "127.0.0.1";
+  const QByteArray prefix = "X-Forwarded-Prefix: /home/music\r\n";
+  const QJsonArray found = get("/api/v1/search?q=costa", prefix).json()["albums"].toArray();
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_EQ(found[0].toObject()["art"], "/home/music/api/v1/art/album/" + albumId("Costa"));
+  const QJsonObject album = get("/api/v1/album/" + albumId("Costa"), prefix).json();
+  EXPECT_EQ(album["art"], "/home/music/api/v1/art/album/" + albumId("Costa")) << QJsonDocument(album).toJson().data();
+}
 
 TEST_F(ApiWithDatabase, BrowseGenresArtistsAndTracks) {
   const QString ana = artistId("Ana Lua");

@@ -37,7 +37,7 @@ const QStringList kSetPrefsKeys = {
     "TextOnlyStyle", "SimpleHTMLStyle", "XMLStyle", "AutoPlay", "Password", "DisplayArt",
     "iTunesFile", "AutoLoadDB", "AutoLoadPL", "UseDB", "PageResults", "ResultsPerPage",
     "AutoIPUpdate", "HideQV", "HideIT", "NoQVSR", "Polling", "BrowseMode", "Player",
-    "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts", "MPRISPlayer", "NoDNSSD"};
+    "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts", "MPRISPlayer", "NoDNSSD", "TrustedProxies"};
 
 const QStringList kWebKeys = {"FancyStyle", "PlainStyle", "PDAStyle", "DisplayArt",
                               "UseDB", "PageResults", "ResultsPerPage", "BrowseMode"};
@@ -88,6 +88,7 @@ PrefsArgs sampleArgs() {
   a.player = "mpd";
   a.allowedHosts = "music.home, remote.example";
   a.noDNSSD = true;
+  a.trustedProxies = "192.168.1.2 10.1.0.0/16";
   return a;
 }
 
@@ -325,6 +326,7 @@ TEST_F(PrefsStore, SetPrefsWritesItsKeysInOrderAndLeavesTheFieldsAlone) {
   EXPECT_EQ(modMain.player, "mpd");
   EXPECT_EQ(modMain.AllowedHosts, "music.home, remote.example");
   EXPECT_TRUE(modMain.blNoDNSSD);
+  EXPECT_EQ(modMain.TrustedProxies, "192.168.1.2 10.1.0.0/16");
 }
 
 TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheArgumentOrder) {
@@ -353,6 +355,7 @@ TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheSettingsItDoesNotName) {
   modMain.mpdPort = 6601;
   modMain.AllowedHosts = "music.home";
   modMain.blNoDNSSD = true;
+  modMain.TrustedProxies = "10.0.0.0/8";
   SetPrefs("10.9.8.7", 7000, false, false, true, false, false, "pw", false, false, false,
            "/lib.xml", true, false, true, 100, false, false, false, true, false, false, false,
            "genre");
@@ -362,6 +365,7 @@ TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheSettingsItDoesNotName) {
   EXPECT_EQ(doc.root().GetInteger("MPDPort"), 6601);
   EXPECT_EQ(doc.root().GetString("AllowedHosts"), "music.home");
   EXPECT_TRUE(doc.root().GetBoolean("NoDNSSD"));
+  EXPECT_EQ(doc.root().GetString("TrustedProxies"), "10.0.0.0/8");
 }
 
 // The design started from an empty document: the next start read eight keys and came up

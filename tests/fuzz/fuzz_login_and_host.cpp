@@ -3,7 +3,11 @@
 // any password typed into the form comes back from its form-encoding; a refusal names a
 // header the request carries; what is refused a picture is refused a read, and what is
 // refused a read is refused a change; and a change the browser says comes from another
-// site is always refused.
+// site is always refused. Forwarded headers change nothing from a peer that is no trusted
+// proxy; from a trusted one they give an address, "http" or "https", a host that cannot
+// end a header line, and a prefix that is a path of this host.
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +15,7 @@
 #include "app/HttpMessage.h"
 #include "app/ModMain.h"
 #include "app/TextCodec.h"
+#include "server/ForwardedHeaders.h"
 #include "server/HostCheck.h"
 #include "server/LoginForm.h"
 
@@ -53,5 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fromElsewhere.headers.append({QStringLiteral("sec-fetch-site"), QString::fromLatin1(site)});
     if (!request.headerValues(u"host").isEmpty() && !hostcheck::judge(fromElsewhere, Access::Change)) std::abort();
   }
+
+  static const QList<forwarded::Network> trusted = forwarded::trustedNetworks(QStringLiteral("10.0.0.0/8 fd00::/8"));
+  http::Request untrusted = request;
+  forwarded::believe(untrusted, trusted);
+  if (untrusted.clientAddress != request.clientAddress || untrusted.scheme != request.scheme ||
+      untrusted.host != request.host || !untrusted.prefix.isEmpty() || untrusted.hostForwarded)
+    std::abort();
+  http::Request proxied = request;
+  proxied.clientAddress = QStringLiteral("10.1.2.3");
+  forwarded::believe(proxied, trusted);
+  if (QHostAddress(proxied.clientAddress).isNull()) std::abort();
+  if (proxied.scheme != QLatin1String("http") && proxied.scheme != QLatin1String("https")) std::abort();
+  if (proxied.hostForwarded && proxied.host.contains(QRegularExpression(QStringLiteral(R"([\s"'<>/\\])"))))
+    std::abort();
+  const QString& prefix = proxied.prefix;
+  if (!prefix.isEmpty() && (!prefix.startsWith('/') || prefix.startsWith(QLatin1String("//")) || prefix.endsWith('/') ||
+                            prefix.contains(QRegularExpression(QStringLiteral(R"([\s"<>\\?#])")))))
+    std::abort();
   return 0;
 }

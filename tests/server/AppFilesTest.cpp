@@ -96,9 +96,17 @@ INSTANTIATE_TEST_SUITE_P(OutsideOrUnknown, AppFileRefused,
 using AppFiles = AppFilesFixture;
 
 TEST_F(AppFiles, TheFolderWithoutItsSlashRedirects) {
-  EXPECT_EQ(get("/app"), "HTTP/1.1 301 Moved Permanently\r\nServer: Quaverly\r\nConnection: close\r\n"
-                         "Location: /app/\r\n" +
-                             kSecurityHeaders + "Content-Length: 0\r\n\r\n");
+  const auto redirect = [](const char* location) {
+    return "HTTP/1.1 301 Moved Permanently\r\nServer: Quaverly\r\nConnection: close\r\nLocation: " +
+           QByteArray(location) + "\r\n" + kSecurityHeaders + "Content-Length: 0\r\n\r\n";
+  };
+  EXPECT_EQ(get("/app"), redirect("/app/"));
+  // Behind a trusted proxy at a sub-path, to the app under it; from anyone else the
+  // prefix is not believed.
+  modMain.TrustedProxies = "127.0.0.1";
+  EXPECT_EQ(get("/app", "X-Forwarded-Prefix: /music\r\n"), redirect("/music/app/"));
+  modMain.TrustedProxies = "10.0.0.0/8";
+  EXPECT_EQ(get("/app", "X-Forwarded-Prefix: /music\r\n"), redirect("/app/"));
 }
 
 TEST_F(AppFiles, NamesThatOnlyBeginLikeTheAppAreOtherRoutes) {

@@ -23,6 +23,7 @@ struct HostCase {
   const char* refusedBy;     // nullptr when answered as usual, else the refusing header
   const char* refusedHost;
   const char* method = "GET";
+  const char* trustedProxies = "";  // the TrustedProxies setting; requests come from 127.0.0.1
 };
 
 void PrintTo(const HostCase& c, std::ostream* os) { *os << c.name; }
@@ -87,6 +88,26 @@ const HostCase kCases[] = {
      nullptr, ""},
     {"AnotherPortOnARead", "/show", "Host: 127.0.0.1:8080\r\nReferer: http://127.0.0.1:9999/x\r\n", "", nullptr,
      ""},
+    // Behind a trusted reverse proxy: the host and scheme the client asked the proxy for.
+    {"ProxiedOrigin", "/next",
+     "Host: 127.0.0.1:8080\r\nX-Forwarded-Host: home.example\r\nX-Forwarded-Proto: https\r\n"
+     "Origin: https://home.example\r\n",
+     "home.example", nullptr, "", "GET", "127.0.0.1"},
+    {"ProxiedOriginStandardHeader", "/next",
+     "Host: 127.0.0.1:8080\r\nForwarded: for=192.0.2.1;proto=https;host=home.example\r\n"
+     "Referer: https://home.example/music/show\r\n",
+     "home.example", nullptr, "", "GET", "127.0.0.0/8"},
+    {"ProxiedHostNotAllowed", "/next",
+     "Host: 127.0.0.1:8080\r\nX-Forwarded-Host: evil.example\r\nX-Forwarded-Proto: https\r\n", "home.example",
+     "Host", "evil.example", "GET", "127.0.0.1"},
+    {"ProxiedSchemeIsNotTheOrigins", "/next",
+     "Host: 127.0.0.1:8080\r\nX-Forwarded-Host: home.example\r\nX-Forwarded-Proto: http\r\n"
+     "Origin: https://home.example\r\n",
+     "home.example", "Origin", "https://home.example:443", "GET", "127.0.0.1"},
+    {"ForwardedHeadersFromAnUntrustedPeer", "/next",
+     "Host: 127.0.0.1:8080\r\nX-Forwarded-Host: home.example\r\nX-Forwarded-Proto: https\r\n"
+     "Origin: https://home.example\r\n",
+     "home.example", "Origin", "home.example", "GET", "192.168.1.2"},
 };
 
 QString refusalPage(const HostCase& c) {
@@ -116,6 +137,7 @@ TEST_P(HostCheckTest, IsAnsweredOrRefusedWithOneLogLine) {
   const HostCase& c = GetParam();
   player->setReply("itunes", "next", kShowReply);
   modMain.AllowedHosts = c.allowedHosts;
+  modMain.TrustedProxies = c.trustedProxies;
   const QByteArray headers = QByteArray(c.headers).replace("$machine", QHostInfo::localHostName().toUtf8());
   const QByteArray response = request(QByteArray(c.method) + " " + c.target + " HTTP/1.1\r\n" + headers + "\r\n");
 

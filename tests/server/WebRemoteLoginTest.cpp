@@ -157,6 +157,32 @@ TEST_F(WebRemoteLogin, FiveFailedLoginsPauseTheLoginsOfThatAddressForAMinute) {
   EXPECT_EQ(qvtest::logMessages().count(pauseLine), 1);
 }
 
+// Behind a trusted proxy each forwarded client is counted by itself; from a client that
+// is no trusted proxy, a forwarded address changes nothing.
+TEST_F(WebRemoteLogin, FailuresAreCountedPerForwardedClientOnlyBehindATrustedProxy) {
+  modMain.TrustedProxies = "127.0.0.5";
+  const QHostAddress proxy("127.0.0.5"), spoofer("127.0.0.2");
+  const QByteArray first = "X-Forwarded-For: 192.0.2.1\r\n", second = "X-Forwarded-For: 192.0.2.2\r\n";
+  const auto pauseLine = [](const char* address) {
+    return "5 failed logins from " + QString(address) + ": its logins are not checked for the next 60 seconds";
+  };
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(postLogin("Wrong", first, proxy), loginPage);
+    EXPECT_EQ(postLogin("Wrong", second, proxy), loginPage);
+    EXPECT_EQ(postLogin("Wrong", first, spoofer), loginPage);
+  }
+  EXPECT_EQ(qvtest::logMessages().filter("failed logins"), QStringList());
+  EXPECT_EQ(postLogin("Wrong", first, proxy), loginPage);
+  EXPECT_EQ(postLogin("Wrong", first, spoofer), loginPage);
+  EXPECT_EQ(qvtest::logMessages().filter("failed logins"), QStringList({pauseLine("192.0.2.1"), pauseLine("127.0.0.2")}));
+
+  EXPECT_EQ(postLogin("Secret", first, proxy), loginPage) << "the paused client is not checked";
+  EXPECT_TRUE(postLogin("Secret", second, proxy).contains("\r\nSet-Cookie: qvsession="))
+      << "the other client behind the same proxy logs in";
+  EXPECT_EQ(postLogin("Secret", "X-Forwarded-For: 192.0.2.3\r\n", spoofer), loginPage)
+      << "a forwarded address does not lift the sender's pause";
+}
+
 TEST_F(WebRemoteLogin, FailuresFurtherApartThanTenMinutesDoNotPause) {
   using namespace std::chrono_literals;
   LoginThrottle::Clock::time_point now = LoginThrottle::Clock::now();

@@ -124,9 +124,9 @@ const PageCase kPages[] = {
       "", "Don't create \"Quaverly Search Results\"\nplaylist"},
      {"Database options:", "results per page"}},
     {"Other",
-     {"rbBrowseGenre", "rbBrowseArtist", "cbNoDNSSD"},
-     {"Genre", "Artist", "Don't announce Quaverly on the local network (DNS-SD)"},
-     {"Browse Mode:", "Local network:"}},
+     {"rbBrowseGenre", "rbBrowseArtist", "cbNoDNSSD", "efTrustedProxies"},
+     {"Genre", "Artist", "Don't announce Quaverly on the local network (DNS-SD)", ""},
+     {"Browse Mode:", "Local network:", "Trusted proxies:"}},
     {"Player",
      {"cbPlayer", "efPlayerFolder", "bbPlayerFolder"},
      {"", "", ""},
@@ -300,6 +300,7 @@ TEST_F(PrefsTest, SaveStoresEveryEditAppliesItAndClosesTheDialog) {
   showPage(prefs, QStringLiteral("Other"));
   click(prefs.rbBrowseArtist);
   click(prefs.cbNoDNSSD);
+  retype(prefs.efTrustedProxies, QStringLiteral("10.0.0.0/8 192.168.1.2"));
   qvtest::clearLog();
   click(prefs.bbSave);
 
@@ -332,6 +333,7 @@ TEST_F(PrefsTest, SaveStoresEveryEditAppliesItAndClosesTheDialog) {
     EXPECT_EQ(modMain.intResultsPerPage, 100);
     EXPECT_EQ(modMain.browseMode, QStringLiteral("artist"));
     EXPECT_TRUE(modMain.blNoDNSSD);
+    EXPECT_EQ(modMain.TrustedProxies, QStringLiteral("10.0.0.0/8 192.168.1.2"));
     resetModMain();
     GetPrefs();
   }

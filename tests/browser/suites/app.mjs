@@ -2,27 +2,10 @@
 // checked in the built-in player's own state.
 import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { useQuaverly } from '../support/suite.mjs';
+import { useQuaverly, eventually } from '../support/suite.mjs';
 import { newPhonePage } from '../support/browser.mjs';
 import { trackBeside } from '../support/controls.mjs';
 import { library, playlistNamed, track, tracksWhere, searchFold } from '../support/library.mjs';
-
-// Waits until check() gives a value other than undefined, or fails with its last error.
-// The bound is generous: on a busy machine a page and a server share two cores.
-async function eventually(check, { timeoutMs = 20_000, what = 'the condition' } = {}) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    try {
-      const value = await check();
-      if (value !== undefined) return value;
-    } catch (error) {
-      last = error;
-    }
-    if (Date.now() > deadline) throw last ?? new Error(`${what} did not hold within ${timeoutMs} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
-}
 
 const text = (page, id) => page.locator('#' + id).textContent();
 

@@ -22,7 +22,7 @@ export const STYLES = {
 };
 const ALL_STYLE_KEYS = ['FancyStyle', 'PlainStyle', 'TextOnlyStyle', 'SimpleHTMLStyle', 'PDAStyle', 'XMLStyle'];
 
-function freeLoopbackPort() {
+export function freeLoopbackPort() {
   return new Promise((resolve, reject) => {
     const probe = createServer();
     probe.once('error', reject);
@@ -35,7 +35,7 @@ function freeLoopbackPort() {
 
 // Values are written unescaped, as Quaverly's own preferences writer does and its reader
 // expects.
-function preferencesFile({ port, style, password, resultsPerPage, browseMode, database }) {
+function preferencesFile({ port, style, password, resultsPerPage, browseMode, database, trustedProxies }) {
   const styleKey = STYLES[style];
   if (!styleKey) throw new Error(`unknown page style "${style}"`);
   const entries = [
@@ -56,6 +56,7 @@ function preferencesFile({ port, style, password, resultsPerPage, browseMode, da
     ['Polling', '<false/>'],
     ['iTunesFile', `<string>${demoLibraryPath}</string>`],
     ['BrowseMode', `<string>${browseMode}</string>`],
+    ['TrustedProxies', `<string>${trustedProxies}</string>`],
   ];
   return [
     '<?xml version="1.0" encoding="UTF-8"?>',
@@ -85,6 +86,7 @@ export async function startQuaverly({
   resultsPerPage = 20,
   browseMode = 'genre',
   database = true,
+  trustedProxies = '',
 } = {}) {
   const root = await mkdtemp(path.join(tmpdir(), 'quaverly-browser-'));
   const folders = {
@@ -99,7 +101,7 @@ export async function startQuaverly({
   await mkdir(path.join(folders.config, 'Quaverly'));
   const preferencesPath = path.join(folders.config, 'Quaverly', 'Quaverly.plist');
   const port = await freeLoopbackPort();
-  await writeFile(preferencesPath, preferencesFile({ port, style, password, resultsPerPage, browseMode, database }));
+  await writeFile(preferencesPath, preferencesFile({ port, style, password, resultsPerPage, browseMode, database, trustedProxies }));
 
   const env = { ...process.env };
   for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS']) delete env[name];
