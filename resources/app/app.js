@@ -676,33 +676,42 @@ async function logIn(event) {
 
 // ---- Levels within a view: the phone's back button goes up one ---------------------------
 
-// Each level opened below a view's start has its own history entry; shownAbove[i] shows
-// the level above level i + 1.
-const shownAbove = [];
+// Each level opened below a view's start has its own history entry; shownAbove[view][i]
+// shows the level above level i + 1 of that view. Every view keeps its own levels, so
+// back from a level opened in another view returns to where it was opened.
+const shownAbove = {};
+const levelsOf = (view) => (shownAbove[view] ??= []);
 
-function openLevel(showAbove) {
-  shownAbove.push(showAbove);
-  history.pushState({ level: shownAbove.length }, '', location.hash || '#now');
+function currentView() {
+  const wanted = location.hash.slice(1);
+  return VIEWS.includes(wanted) ? wanted : 'now';
 }
 
-function backToLevel(level) {
-  if (level >= shownAbove.length) return;
-  const show = shownAbove[level];
-  shownAbove.length = level;
+function openLevel(showAbove, view = currentView()) {
+  const levels = levelsOf(view);
+  levels.push(showAbove);
+  history.pushState({ view, level: levels.length }, '', '#' + view);
+}
+
+function backToLevel(view, level) {
+  const levels = levelsOf(view);
+  if (level >= levels.length) return;
+  const show = levels[level];
+  levels.length = level;
   show();
 }
 
 // A level of another view, opened from this one: that view's levels start afresh, with
 // its start above the level (shown by the caller).
 function openInView(view, showStart) {
-  shownAbove.length = 0;
-  location.hash = '#' + view;
-  openLevel(showStart);
+  levelsOf(view).length = 0;
+  openLevel(showStart, view);
+  showView();
 }
 
 // The on-screen back buttons go back in history too, so that both stay in step.
 function upOneLevel() {
-  if (shownAbove.length) history.back();
+  if (levelsOf(currentView()).length) history.back();
 }
 
 // ---- Views ---------------------------------------------------------------------------
@@ -711,8 +720,7 @@ const VIEWS = ['now', 'queue', 'playlists', 'albums', 'search', 'browse'];
 
 function showView() {
   if (!$('login').hidden) return;
-  const wanted = location.hash.slice(1);
-  const view = VIEWS.includes(wanted) ? wanted : 'now';
+  const view = currentView();
   for (const name of VIEWS) $(name).hidden = name !== view;
   for (const link of document.querySelectorAll('#tabs a')) {
     if (link.dataset.view === view) link.setAttribute('aria-current', 'page');
@@ -762,7 +770,20 @@ function wire() {
   $('browse-genres').addEventListener('click', () => { openLevel(showBrowseStart); showGenres(); });
   $('browse-artists').addEventListener('click', () => { openLevel(showBrowseStart); showArtists(null); });
   $('browse-back').addEventListener('click', upOneLevel);
-  window.addEventListener('popstate', (event) => backToLevel((event.state && event.state.level) || 0));
+  // The tab of the view shown goes back to that view's start, as many levels as it is
+  // below it, instead of a new entry for the same address.
+  for (const link of document.querySelectorAll('#tabs a')) {
+    link.addEventListener('click', (event) => {
+      if (link.dataset.view !== currentView()) return;
+      event.preventDefault();
+      const below = levelsOf(link.dataset.view).length;
+      if (below) history.go(-below);
+    });
+  }
+  window.addEventListener('popstate', (event) => {
+    const { view = currentView(), level = 0 } = event.state || {};
+    backToLevel(view, level);
+  });
 
   $('login-form').addEventListener('submit', logIn);
   window.addEventListener('hashchange', showView);

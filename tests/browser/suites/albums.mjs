@@ -169,8 +169,12 @@ describe('phone app: albums, menus and dragging', () => {
     await page().getByRole('button', { name: `Albums by ${chosen.artist}`, exact: true }).tap();
     await page().locator('#artist-name').getByText(chosen.artist, { exact: true }).waitFor();
     assert.equal(new URL(page().url()).hash, '#albums');
+    // Back returns to where the artist was opened, and Browse still goes up from there.
     await page().goBack();
-    await page().locator('#albums-index').waitFor();
+    await page().locator('#browse-title').getByText(chosen.artist, { exact: true }).waitFor();
+    assert.equal(new URL(page().url()).hash, '#browse');
+    await page().goBack();
+    await page().locator('#browse-title').getByText('All artists', { exact: true }).waitFor();
   });
 
   it('"Play next" and "Add to queue" on album, artist and playlist rows, as buttons and by a long press', async () => {

@@ -35,7 +35,7 @@ function freeLoopbackPort() {
 
 // Values are written unescaped, as Quaverly's own preferences writer does and its reader
 // expects.
-function preferencesFile({ port, style, password, resultsPerPage, browseMode, database }) {
+function preferencesFile({ port, style, password, resultsPerPage, browseMode, database, player }) {
   const styleKey = STYLES[style];
   if (!styleKey) throw new Error(`unknown page style "${style}"`);
   const entries = [
@@ -56,6 +56,7 @@ function preferencesFile({ port, style, password, resultsPerPage, browseMode, da
     ['Polling', '<false/>'],
     ['iTunesFile', `<string>${demoLibraryPath}</string>`],
     ['BrowseMode', `<string>${browseMode}</string>`],
+    ...(player ? [['Player', `<string>${player}</string>`]] : []),
   ];
   return [
     '<?xml version="1.0" encoding="UTF-8"?>',
@@ -85,6 +86,8 @@ export async function startQuaverly({
   resultsPerPage = 20,
   browseMode = 'genre',
   database = true,
+  player = null, // a player's folder (the built-in player when null), and its environment
+  playerEnv = {},
 } = {}) {
   const root = await mkdtemp(path.join(tmpdir(), 'quaverly-browser-'));
   const folders = {
@@ -99,7 +102,7 @@ export async function startQuaverly({
   await mkdir(path.join(folders.config, 'Quaverly'));
   const preferencesPath = path.join(folders.config, 'Quaverly', 'Quaverly.plist');
   const port = await freeLoopbackPort();
-  await writeFile(preferencesPath, preferencesFile({ port, style, password, resultsPerPage, browseMode, database }));
+  await writeFile(preferencesPath, preferencesFile({ port, style, password, resultsPerPage, browseMode, database, player }));
 
   const env = { ...process.env };
   for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS']) delete env[name];
@@ -110,6 +113,7 @@ export async function startQuaverly({
     XDG_RUNTIME_DIR: folders.runtime,
     TMPDIR: folders.tmp,
     QT_QPA_PLATFORM: 'offscreen',
+    ...playerEnv,
   });
   // One run of Quaverly in these folders; a halted server runs again in the same ones.
   let child;
@@ -156,7 +160,7 @@ export async function startQuaverly({
   const ready = async (from) => {
     const deadline = Date.now() + START_TIMEOUT_MS;
     // Automatic play starts the built-in player as Quaverly gets ready.
-    while (!log.slice(from).includes(readyLine) || (!database && !existsSync(playerState))) {
+    while (!log.slice(from).includes(readyLine) || (!database && !player && !existsSync(playerState))) {
       if (child.exitCode !== null || child.signalCode !== null) {
         await server.stop();
         throw new Error(`Quaverly ended before it was ready:\n${log}`);
@@ -170,7 +174,7 @@ export async function startQuaverly({
   };
   launch();
   await ready(0);
-  if (!existsSync(playerState)) {
+  if (!player && !existsSync(playerState)) {
     await server.stop();
     throw new Error(`the built-in player did not start playing:\n${log}`);
   }

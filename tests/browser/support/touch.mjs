@@ -15,7 +15,8 @@ const centreOf = async (locator) => {
   // In the middle of the screen: the bottom holds the tabs and the notice.
   await locator.evaluate((element) => element.scrollIntoView({ block: 'center' }));
   const box = await locator.boundingBox();
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  // One finger, the same through every event of its gesture.
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2, id: 1 };
 };
 
 // Holds a finger on the element until the menu of a long press shows, then lifts it.
@@ -32,17 +33,19 @@ export async function longPress(page, locator) {
 }
 
 // Puts a finger on the element, moves it dy CSS pixels down (up when negative) in small
-// steps, and lifts it there.
+// steps a frame apart, holds it still there and lifts it: by the events' own times, so
+// that the lift starts no fling (a fling would take the next tap to stop it).
 export async function dragBy(page, locator, dy) {
   const start = await centreOf(locator);
+  const steps = 12;
+  const t0 = Date.now() / 1000;
   await withSession(page, async (session) => {
-    await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [start] });
-    const steps = 12;
+    await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [start], timestamp: t0 });
     for (let n = 1; n <= steps; n++) {
       await session.send('Input.dispatchTouchEvent',
-        { type: 'touchMove', touchPoints: [{ x: start.x, y: start.y + (dy * n) / steps }] });
+        { type: 'touchMove', touchPoints: [{ ...start, y: start.y + (dy * n) / steps }], timestamp: t0 + n * 0.016 });
     }
-    await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [], timestamp: t0 + steps * 0.016 + 0.5 });
   });
 }
 
