@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { useQuaverly } from '../support/suite.mjs';
 import { newPhonePage } from '../support/browser.mjs';
 import {
-  eventually, text, showsPlayerTrack, showTab, assertNoSideways, assertNamedControls, assertTouchTargets,
+  eventually, text, showsPlayerTrack, showTab, assertNamedControls, assertTouchTargets, assertLayoutOfViews,
 } from '../support/phone.mjs';
 import { library } from '../support/library.mjs';
 import { coverPixels, longPress, dragBy, tapFeedback } from '../support/touch.mjs';
@@ -291,11 +291,6 @@ describe('phone app: albums, menus and dragging', () => {
         await page().locator('#queue-list li .grip').first().waitFor();
       },
     };
-    for (const [view, show] of Object.entries(views)) {
-      await show();
-      await assertNoSideways(page(), view);
-      await assertNamedControls(page(), view);
-      await assertTouchTargets(page(), view);
-    }
+    await assertLayoutOfViews(page(), views);
   });
 });

@@ -7,6 +7,7 @@ import { newPhonePage } from '../support/browser.mjs';
 import { trackBeside } from '../support/controls.mjs';
 import {
   eventually, text, showsPlayerTrack, tab, showTab, rowNamed, assertNoSideways, assertNamedControls, assertTouchTargets,
+  assertLayoutOfViews,
 } from '../support/phone.mjs';
 import { library, playlistNamed, track, tracksWhere, searchFold } from '../support/library.mjs';
 
@@ -581,12 +582,7 @@ describe('phone app', () => {
         await page().locator('#browse-list li').first().waitFor();
       },
     };
-    for (const [view, show] of Object.entries(views)) {
-      await show();
-      await assertNoSideways(page(), view);
-      await assertNamedControls(page(), view);
-      await assertTouchTargets(page(), view);
-    }
+    await assertLayoutOfViews(page(), views);
   });
 });
 

@@ -4,10 +4,11 @@
 // embedded picture). Started and stopped by its process id.
 import { spawn, execFile } from 'node:child_process';
 import { mkdtemp, mkdir, writeFile, rm, readFile } from 'node:fs/promises';
-import { createConnection, createServer } from 'node:net';
+import { createConnection } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
+import { freeLoopbackPort } from './quaverly.mjs';
 
 const run = promisify(execFile);
 const TOOLS = ['mpd', 'sox', 'flac', 'metaflac', 'ffmpeg'];
@@ -44,17 +45,6 @@ export async function missingTools() {
     }
   }
   return null;
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
 }
 
 async function makeMusic(music, pictureFile) {
@@ -116,7 +106,7 @@ export async function startMpd() {
   await mkdir(path.join(root, 'playlists'), { recursive: true });
   const pictureFile = path.join(root, 'picture.jpg');
   await makeMusic(music, pictureFile);
-  const port = await freePort();
+  const port = await freeLoopbackPort();
   await writeFile(path.join(root, 'mpd.conf'), [
     `music_directory "${music}"`, `playlist_directory "${root}/playlists"`, `db_file "${root}/database"`,
     `state_file "${root}/state"`, `log_file "${root}/log"`, 'bind_to_address "127.0.0.1"', `port "${port}"`,

@@ -77,3 +77,14 @@ export async function assertTouchTargets(page, view) {
   assert.deepEqual(small, [], `${view}: controls smaller than 44 x 44`);
 }
 
+
+// Shows each view in turn (views: a name → an async function that shows it and waits
+// for it) and checks its layout: no sideways scrolling, named and thumb-sized controls.
+export async function assertLayoutOfViews(page, views) {
+  for (const [view, show] of Object.entries(views)) {
+    await show();
+    await assertNoSideways(page, view);
+    await assertNamedControls(page, view);
+    await assertTouchTargets(page, view);
+  }
+}

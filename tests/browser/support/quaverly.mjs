@@ -22,7 +22,7 @@ export const STYLES = {
 };
 const ALL_STYLE_KEYS = ['FancyStyle', 'PlainStyle', 'TextOnlyStyle', 'SimpleHTMLStyle', 'PDAStyle', 'XMLStyle'];
 
-function freeLoopbackPort() {
+export function freeLoopbackPort() {
   return new Promise((resolve, reject) => {
     const probe = createServer();
     probe.once('error', reject);
