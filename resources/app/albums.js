@@ -67,8 +67,9 @@ class AlbumPages {
       this.list.append(...answer.albums.map((a) => albumTile(a, size, () => this.onOpen(a))));
       if (this.onAnswer) this.onAnswer(answer);
     } catch (error) {
+      // Asked again when the end comes into reach anew (a scroll), not at once.
       report(error);
-      this.pages = this.page; // no endless retries: the list is read again when shown anew
+      return;
     } finally {
       if (asked === this.asked) this.loading = false;
     }
