@@ -267,13 +267,15 @@ describe('phone app', () => {
       return true;
     });
     await page().getByRole('button', { name: 'Play all', exact: true }).tap();
-    const state = await eventually(async () => {
+    // The player fills its queue, then plays it: a look between the two sees the found
+    // track, stopped.
+    await eventually(async () => {
       const now = await suite.server.playerState();
       assert.ok(expected.some((t) => t.id === now.track), `plays ${now.track}, a track found`);
       assert.ok(!library.playlists.some((p) => p.id === now.playlist), 'from the results playlist');
+      assert.equal(now.transport, 'playing');
       return now;
     });
-    assert.equal(state.transport, 'playing');
   });
 
   it('a playlist opens to its tracks and "Play all" plays it', async () => {
