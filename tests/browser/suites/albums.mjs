@@ -212,6 +212,36 @@ describe('phone app: albums, menus and dragging', () => {
         added: chosen.tracks.map((t) => t.id),
         at: 'end',
       },
+      {
+        what: 'a long press on an album\'s track row, then Play next',
+        show: async () => {
+          await showGrid();
+          await openAlbum(chosen.name);
+        },
+        act: async () => {
+          await longPress(page(), page().locator('#album-tracks li').nth(3).locator('.line'));
+          const menu = page().getByRole('dialog');
+          assert.equal(await menu.locator('#menu-title').textContent(), chosen.tracks[3].name);
+          await menu.getByRole('button', { name: 'Play next', exact: true }).tap();
+          await menu.waitFor({ state: 'hidden' });
+        },
+        notice: `Plays next: ${chosen.tracks[3].name}`,
+        added: [chosen.tracks[3].id],
+        at: 'next',
+      },
+      {
+        what: 'an artist row\'s Add to queue in Browse',
+        show: async () => {
+          await showTab(page(), 'Browse');
+          await page().getByRole('button', { name: 'All artists', exact: true }).tap();
+          await page().locator('#browse-title').getByText('All artists', { exact: true }).waitFor();
+        },
+        act: () => page().locator('#browse-list').getByRole('button', { name: `Add to queue: ${chosen.artist}`, exact: true }).tap(),
+        notice: `Added to the queue: ${chosen.artist}`,
+        added: [...library.tracks.values()].filter((t) => t.artist === chosen.artist).map((t) => t.id),
+        at: 'end',
+        anyOrder: true,
+      },
     ];
     for (const c of cases) {
       await c.show();
@@ -220,7 +250,10 @@ describe('phone app: albums, menus and dragging', () => {
       await page().getByRole('status').filter({ hasText: c.notice }).waitFor();
       const after = await queueIds();
       const at = c.at === 'next' ? before.current + 1 : before.length;
-      assert.deepEqual(after.slice(at, at + c.added.length), c.added, c.what);
+      const put = after.slice(at, at + c.added.length);
+      // An artist's tracks come in the library's order, not the test's.
+      if (c.anyOrder) assert.deepEqual([...put].sort(), [...c.added].sort(), c.what);
+      else assert.deepEqual(put, c.added, c.what);
       assert.equal(after.length, before.length + c.added.length, c.what);
     }
     // A long press that ends without a choice changes nothing, and a short tap opens.
