@@ -687,8 +687,12 @@ function currentView() {
   return VIEWS.includes(wanted) ? wanted : 'now';
 }
 
+// Views whose first level was opened from another view: going back from it leaves them.
+const enteredElsewhere = new Set();
+
 function openLevel(showAbove, view = currentView()) {
   const levels = levelsOf(view);
+  if (!levels.length) enteredElsewhere.delete(view);
   levels.push(showAbove);
   history.pushState({ view, level: levels.length }, '', '#' + view);
 }
@@ -706,6 +710,7 @@ function backToLevel(view, level) {
 function openInView(view, showStart) {
   levelsOf(view).length = 0;
   openLevel(showStart, view);
+  enteredElsewhere.add(view);
   showView();
 }
 
@@ -771,13 +776,21 @@ function wire() {
   $('browse-artists').addEventListener('click', () => { openLevel(showBrowseStart); showArtists(null); });
   $('browse-back').addEventListener('click', upOneLevel);
   // The tab of the view shown goes back to that view's start, as many levels as it is
-  // below it, instead of a new entry for the same address.
+  // below it, instead of a new entry for the same address; a view entered from another
+  // shows its start in a new entry, as going back would leave it.
   for (const link of document.querySelectorAll('#tabs a')) {
     link.addEventListener('click', (event) => {
-      if (link.dataset.view !== currentView()) return;
+      const view = link.dataset.view;
+      if (view !== currentView()) return;
       event.preventDefault();
-      const below = levelsOf(link.dataset.view).length;
-      if (below) history.go(-below);
+      const below = levelsOf(view).length;
+      if (!below) return;
+      if (!enteredElsewhere.has(view)) {
+        history.go(-below);
+        return;
+      }
+      backToLevel(view, 0);
+      history.pushState({ view, level: 0 }, '', '#' + view);
     });
   }
   window.addEventListener('popstate', (event) => {

@@ -175,6 +175,13 @@ describe('phone app: albums, menus and dragging', () => {
     assert.equal(new URL(page().url()).hash, '#browse');
     await page().goBack();
     await page().locator('#browse-title').getByText('All artists', { exact: true }).waitFor();
+    // There again, the Albums tab shows the grid and stays in the Albums view.
+    await page().locator('#browse-list').getByRole('button', { name: chosen.artist, exact: true }).tap();
+    await page().getByRole('button', { name: `Albums by ${chosen.artist}`, exact: true }).tap();
+    await page().locator('#artist-name').getByText(chosen.artist, { exact: true }).waitFor();
+    await page().getByRole('navigation').getByRole('link', { name: 'Albums', exact: true }).tap();
+    await page().locator('#albums-index').waitFor();
+    assert.equal(new URL(page().url()).hash, '#albums');
   });
 
   it('"Play next" and "Add to queue" on album, artist and playlist rows, as buttons and by a long press', async () => {
