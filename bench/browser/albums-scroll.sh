@@ -9,9 +9,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../quaverly-run.sh"
 binary="${1:-$BENCH_REPO/build/quaverly}"
-library_dir="$(mktemp -d)"
-trap 'stop_started; rm -rf "$library_dir"' EXIT
-python3 "$BENCH_REPO/tools/genlibrary.py" --tracks 22000 --seed 5 -o "$library_dir/library.xml"
+trap stop_started EXIT
 port=$(free_port)
-start_quaverly "$binary" "$port" 0 "$library_dir/library.xml"
+start_on_generated_library "$binary" "$port" 0 22000 5
 node "$here/albums-scroll.mjs" "http://127.0.0.1:$port"
