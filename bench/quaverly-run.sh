@@ -2,6 +2,7 @@
 # offscreen, on a demo profile in a temporary folder, and stops what it started.
 #   start_quaverly BINARY PORT CPU [LIBRARY]   (sets QV_PID and QV_ROOT; QV_PLAYER names
 #                                               another player than the built-in one)
+#   start_on_generated_library BINARY PORT CPU TRACKS SEED
 #   wait_for_port PORT
 #   free_port                        (prints a loopback port nothing listens on)
 #   stop_started                     (stops every process started here, by its id)
@@ -57,6 +58,17 @@ start_quaverly() {
   sleep 1
 }
 
+# start_on_generated_library BINARY PORT CPU TRACKS SEED: start_quaverly on a library
+# that tools/genlibrary.py invents (removed again by stop_started); fails when its
+# import does not finish.
+start_on_generated_library() {
+  local binary="$1" port="$2" cpu="$3" tracks="$4" seed="$5"
+  GENERATED_LIBRARY_DIR="$(mktemp -d)"
+  python3 "$BENCH_REPO/tools/genlibrary.py" --tracks "$tracks" --seed "$seed" -o "$GENERATED_LIBRARY_DIR/library.xml"
+  start_quaverly "$binary" "$port" "$cpu" "$GENERATED_LIBRARY_DIR/library.xml"
+  grep -q "Database update complete" "$QV_ROOT/quaverly.log" || { echo "the import did not finish" >&2; return 1; }
+}
+
 stop_started() {
   local pid
   for pid in "${STARTED_PIDS[@]}"; do
@@ -64,6 +76,7 @@ stop_started() {
   done
   STARTED_PIDS=()
   [ -n "${QV_ROOT:-}" ] && rm -rf "$QV_ROOT"
+  [ -n "${GENERATED_LIBRARY_DIR:-}" ] && rm -rf "$GENERATED_LIBRARY_DIR"
   return 0
 }
 

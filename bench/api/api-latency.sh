@@ -5,7 +5,11 @@
 #     their ratio: state asks the player three things (show, state, currentsongid);
 #  2. search as you type at 100,000 tracks: /api/v1/search for the prefixes a visitor
 #     types ("r", "ra", "rai", "rain") against a generated library
-#     (tools/genlibrary.py --tracks 100000), beside /show in the same run.
+#     (tools/genlibrary.py --tracks 100000), beside /show in the same run;
+#  3. the Albums view at about 10,000 albums (tools/genlibrary.py --tracks 120000: 6–16
+#     tracks an album): the album list's first page by artist and by name, and a cover
+#     thumbnail once it is kept in the data folder (the first request makes it, the
+#     measured ones read it), beside /show in the same run.
 #
 #   bench/api/api-latency.sh [build folder, default build] [requests per target, default 200]
 set -euo pipefail
@@ -28,11 +32,7 @@ stop_started
 
 echo "== search as you type, 100,000 tracks"
 port=$(free_port)
-library_dir="$(mktemp -d)"
-trap 'stop_started; rm -rf "$library_dir"' EXIT
-python3 "$BENCH_REPO/tools/genlibrary.py" --tracks 100000 --seed 7 -o "$library_dir/library.xml"
-start_quaverly "$build/quaverly" "$port" 0 "$library_dir/library.xml"
-grep -q "Database update complete" "$QV_ROOT/quaverly.log" || { echo "the import did not finish" >&2; exit 1; }
+start_on_generated_library "$build/quaverly" "$port" 0 100000 7
 "$here/latency.py" "$port" "$count" /show "/api/v1/search?q=r" "/api/v1/search?q=ra" "/api/v1/search?q=rai" \
   "/api/v1/search?q=rain" | tee "$QV_ROOT/search.txt"
 python3 - "$QV_ROOT/search.txt" <<'PY'
@@ -42,3 +42,18 @@ medians = [float(re.search(r"median +([0-9.]+)", line).group(1)) for line in lin
 for line, median in zip(lines[1:], medians[1:]):
     print("%s / show (medians): %.1f" % (line.split()[0], median / medians[0]))
 PY
+
+echo "== albums, about 10,000 albums"
+stop_started
+port=$(free_port)
+start_on_generated_library "$build/quaverly" "$port" 0 120000 11
+first=$(python3 - "$port" <<'PY'
+import json, sys, urllib.request
+answer = json.load(urllib.request.urlopen("http://127.0.0.1:%s/api/v1/albums?page=1" % sys.argv[1]))
+art = answer["albums"][0]["art"]
+kind = urllib.request.urlopen("http://127.0.0.1:%s%s?size=256" % (sys.argv[1], art)).headers["Content-Type"]
+print("%d albums; the first album's cover: %s" % (answer["total"], kind), file=sys.stderr)
+print(art)
+PY
+)
+"$here/latency.py" "$port" "$count" /show "/api/v1/albums?page=1" "/api/v1/albums?sort=name&page=1" "$first?size=256"

@@ -78,10 +78,27 @@ function setReachable(now) {
 
 // ---- Small DOM helpers ---------------------------------------------------------------
 
+// A tap shows at once: the button stays marked busy until what it started has answered
+// (the new state, or the error in the notice).
+function busyWhile(button, result) {
+  if (!result || typeof result.then !== 'function') return;
+  button.classList.add('busy');
+  button.setAttribute('aria-busy', 'true');
+  const done = () => {
+    button.classList.remove('busy');
+    button.removeAttribute('aria-busy');
+  };
+  result.then(done, done);
+}
+
+function tap(button, handler) {
+  button.addEventListener('click', (event) => busyWhile(button, handler(event)));
+}
+
 function el(tag, attributes = {}, ...children) {
   const node = document.createElement(tag);
   for (const [name, value] of Object.entries(attributes)) {
-    if (name === 'onclick') node.addEventListener('click', value);
+    if (name === 'onclick') tap(node, value);
     else if (name === 'dataset') Object.assign(node.dataset, value);
     else node.setAttribute(name, value);
   }
@@ -98,28 +115,37 @@ function icon(name) {
   return svg;
 }
 
-// One row of a list: a main button with a line and an optional second line, and an
-// optional play button beside it.
-function row({ line, sub, onTap, label, play, playLabel, data }) {
+// One row of a list: a main button with a line, an optional second line and an optional
+// number before them, an optional play button beside it, and "Play next" / "Add to queue"
+// for the tracks it stands for (a track row's own track unless queue names others).
+function row({ line, sub, no, onTap, label, play, playLabel, data, queue }) {
+  const lines = [el('span', { class: 'line' }, line || '\u00a0'), ...(sub ? [el('span', { class: 'sub' }, sub)] : [])];
   const main = el('button', { type: 'button', onclick: onTap },
-    el('span', { class: 'line' }, line || '\u00a0'),
-    ...(sub ? [el('span', { class: 'sub' }, sub)] : []));
+    ...(no == null ? lines : [el('span', { class: 'no' }, no), el('span', { class: 'text' }, ...lines)]));
   if (label) main.setAttribute('aria-label', label);
   const item = el('li', data ? { dataset: data } : {}, main);
   if (play) item.append(el('button', { type: 'button', class: 'play', 'aria-label': playLabel, onclick: play }, icon('play')));
-  if (data && data.track && offers('queueadd')) item.append(...queueButtons({ track: data.track }, line));
+  const tracks = queue || (data && data.track ? { track: data.track } : null);
+  if (tracks && offers('queueadd')) item.append(...queueButtons(tracks, line, item));
   return item;
 }
 
-// "Play next" and "Add to queue" for the tracks a body names; the notice says it is done.
-function queueButtons(tracks, name) {
-  const add = (at, label, iconName, done) => el('button', {
+function queueAdd(at, tracks, name) {
+  const done = at === 'next' ? 'Plays next' : 'Added to the queue';
+  return stateCall('queue/add', { at, ...tracks }).then(() => notify(`${done}: ${name}`), report);
+}
+
+// "Play next" and "Add to queue" for the tracks a body names, as buttons and as the
+// item's menu on a long press; the notice says it is done.
+function queueButtons(tracks, name, item) {
+  offerQueueMenu(item, tracks, name);
+  const add = (at, label, iconName) => el('button', {
     type: 'button',
     class: 'edit',
     'aria-label': `${label}: ${name}`,
-    onclick: () => stateCall('queue/add', { at, ...tracks }).then(() => notify(`${done}: ${name}`), report),
+    onclick: () => queueAdd(at, tracks, name),
   }, icon(iconName));
-  return [add('next', 'Play next', 'next', 'Plays next'), add('end', 'Add to queue', 'plus', 'Added to the queue')];
+  return [add('next', 'Play next', 'next'), add('end', 'Add to queue', 'plus')];
 }
 
 const joined = (...parts) => parts.filter(Boolean).join(' \u00b7 ');
@@ -184,6 +210,8 @@ function showState(next) {
   $('repeat').classList.toggle('on', next.repeat != null && next.repeat !== 'off');
   $('repeat-text').textContent = 'Repeat: ' + (next.repeat || 'off');
   $('browse-tab').hidden = !next.database;
+  $('albums-tab').hidden = !next.database;
+  if (!before && !$('albums').hidden) startAlbums(); // its rows offer what the player can do
   $('queue-tab').hidden = !(next.capabilities || []).includes('queue');
   followQueue();
 
@@ -387,6 +415,7 @@ async function showPlaylists() {
       onTap: () => { openLevel(showPlaylists); showPlaylist(p.id); },
       play: () => command('play', { playlist: p.id }),
       playLabel: 'Play ' + p.name,
+      queue: { playlist: p.id },
     })));
   } catch (error) {
     report(error);
@@ -465,6 +494,7 @@ function queueRow(t, answer, editable) {
     return button;
   };
   if (editable.move) {
+    item.append(el('span', { class: 'grip edit', 'aria-hidden': 'true', title: 'Drag to move' }, icon('grip')));
     item.append(edit('queue/move', 'Move up', t.position > 0, { from: t.position, to: t.position - 1 }),
       edit('queue/move', 'Move down', t.position < answer.length - 1, { from: t.position, to: t.position + 1 }));
   }
@@ -545,14 +575,16 @@ function showResults(answer, more) {
     if (answer.artists.length) {
       groups.push(el('h2', { class: 'group-title' }, 'Artists'), el('ul', { class: 'list' }, ...answer.artists.map((a) => row({
         line: a.name,
-        onTap: () => { location.hash = '#browse'; openLevel(showBrowseStart); showArtist(a, null); },
+        onTap: () => { openInView('browse', showBrowseStart); showArtist(a, null); },
+        queue: { artist: a.id },
       }))));
     }
     if (answer.albums.length) {
       groups.push(el('h2', { class: 'group-title' }, 'Albums'), el('ul', { class: 'list' }, ...answer.albums.map((a) => row({
         line: a.name,
         sub: a.artist,
-        onTap: () => search(a.name, 'album'),
+        onTap: () => openAlbumPage(a.id),
+        queue: { album: a.id },
       }))));
     }
     $('search-results').replaceChildren(...groups);
@@ -600,17 +632,26 @@ function showArtists(genre) {
   browse('artists' + query, ({ artists }) => browseLevel(genre == null ? 'All artists' : genre, artists.map((a) => row({
     line: a.name || '(no artist)',
     onTap: () => { openLevel(() => showArtists(genre)); showArtist(a, genre); },
+    queue: { artist: a.id },
   })), genre == null ? showBrowseStart : showGenres));
 }
 
 function showArtist(artist, genre) {
   const query = genre == null ? '' : '?genre=' + encodeURIComponent(genre);
-  browse(`artist/${encodeURIComponent(artist.id)}${query}`, (answer) => browseLevel(answer.name || '(no artist)', answer.tracks.map((t) => row({
-    line: t.title,
-    sub: t.album,
-    data: { track: t.id, playlist: t.playlist },
-    onTap: () => command('play', { playlist: t.playlist, track: t.id }),
-  })), () => showArtists(genre)));
+  browse(`artist/${encodeURIComponent(artist.id)}${query}`, (answer) => browseLevel(answer.name || '(no artist)', [
+    row({
+      line: 'Albums',
+      sub: answer.name,
+      label: 'Albums by ' + (answer.name || '(no artist)'),
+      onTap: () => openArtistPage({ id: answer.id, name: answer.name }),
+    }),
+    ...answer.tracks.map((t) => row({
+      line: t.title,
+      sub: t.album,
+      data: { track: t.id, playlist: t.playlist },
+      onTap: () => command('play', { playlist: t.playlist, track: t.id }),
+    })),
+  ], () => showArtists(genre)));
 }
 
 // ---- Login ---------------------------------------------------------------------------
@@ -650,35 +691,56 @@ async function logOut() {
 
 // ---- Levels within a view: the phone's back button goes up one ---------------------------
 
-// Each level opened below a view's start has its own history entry; shownAbove[i] shows
-// the level above level i + 1.
-const shownAbove = [];
+// Each level opened below a view's start has its own history entry; shownAbove[view][i]
+// shows the level above level i + 1 of that view. Every view keeps its own levels, so
+// back from a level opened in another view returns to where it was opened.
+const shownAbove = {};
+const levelsOf = (view) => (shownAbove[view] ??= []);
 
-function openLevel(showAbove) {
-  shownAbove.push(showAbove);
-  history.pushState({ level: shownAbove.length }, '', location.hash || '#now');
+function currentView() {
+  const wanted = location.hash.slice(1);
+  return VIEWS.includes(wanted) ? wanted : 'now';
 }
 
-function backToLevel(level) {
-  if (level >= shownAbove.length) return;
-  const show = shownAbove[level];
-  shownAbove.length = level;
+// Views whose first level was opened from another view: going back from it leaves them.
+const enteredElsewhere = new Set();
+
+function openLevel(showAbove, view = currentView()) {
+  const levels = levelsOf(view);
+  if (!levels.length) enteredElsewhere.delete(view);
+  levels.push(showAbove);
+  history.pushState({ view, level: levels.length }, '', '#' + view);
+}
+
+function backToLevel(view, level) {
+  const levels = levelsOf(view);
+  if (level >= levels.length) return;
+  const show = levels[level];
+  levels.length = level;
   show();
+}
+
+// A level of another view, opened from this one: that view's levels start afresh, with
+// its start above the level (shown by the caller).
+function openInView(view, showStart) {
+  levelsOf(view).length = 0;
+  openLevel(showStart, view);
+  enteredElsewhere.add(view);
+  showView();
 }
 
 // The on-screen back buttons go back in history too, so that both stay in step.
 function upOneLevel() {
-  if (shownAbove.length) history.back();
+  if (levelsOf(currentView()).length) history.back();
 }
 
 // ---- Views ---------------------------------------------------------------------------
 
-const VIEWS = ['now', 'queue', 'playlists', 'search', 'browse'];
+const VIEWS = ['now', 'queue', 'playlists', 'albums', 'search', 'browse'];
 
 function showView() {
   if (!$('login').hidden) return;
-  const wanted = location.hash.slice(1);
-  const view = VIEWS.includes(wanted) ? wanted : 'now';
+  const view = currentView();
   for (const name of VIEWS) $(name).hidden = name !== view;
   for (const link of document.querySelectorAll('#tabs a')) {
     if (link.dataset.view === view) link.setAttribute('aria-current', 'page');
@@ -686,16 +748,17 @@ function showView() {
   }
   if (view === 'playlists' && !$('playlist-list').childElementCount) showPlaylists();
   if (view === 'queue') followQueue(true);
+  if (view === 'albums' && state) startAlbums();
   if (view === 'search') $('search-input').focus();
 }
 
 function wire() {
-  $('previous').addEventListener('click', () => command('previous'));
-  $('next').addEventListener('click', () => command('next'));
-  $('playpause').addEventListener('click', () => command('playpause'));
-  $('mute').addEventListener('click', () => command('mute'));
-  $('volume-up').addEventListener('click', () => command('volume', { step: 'up' }));
-  $('volume-down').addEventListener('click', () => command('volume', { step: 'down' }));
+  tap($('previous'), () => command('previous'));
+  tap($('next'), () => command('next'));
+  tap($('playpause'), () => command('playpause'));
+  tap($('mute'), () => command('mute'));
+  tap($('volume-up'), () => command('volume', { step: 'up' }));
+  tap($('volume-down'), () => command('volume', { step: 'down' }));
   $('volume').addEventListener('input', () => { volumeHeldUntil = performance.now() + VOLUME_HOLD_MS; });
   $('volume').addEventListener('change', () => {
     volumeHeldUntil = performance.now() + VOLUME_HOLD_MS;
@@ -705,13 +768,13 @@ function wire() {
       if (state && state.volume != null) $('volume').value = state.volume;
     });
   });
-  $('shuffle').addEventListener('click', () => command('shuffle', { on: !(state && state.shuffle) }));
-  $('repeat').addEventListener('click', () => command('repeat', { mode: REPEAT_NEXT[(state && state.repeat) || 'off'] }));
+  tap($('shuffle'), () => command('shuffle', { on: !(state && state.shuffle) }));
+  tap($('repeat'), () => command('repeat', { mode: REPEAT_NEXT[(state && state.repeat) || 'off'] }));
 
-  $('queue-clear').addEventListener('click', () => command('queue/clear'));
+  tap($('queue-clear'), () => command('queue/clear'));
   $('queue-more').addEventListener('click', () => shownQueue && showQueue(shownQueue.count + QUEUE_PAGE));
 
-  $('playlist-play').addEventListener('click', () => openPlaylist && command('play', { playlist: openPlaylist.id }));
+  tap($('playlist-play'), () => openPlaylist && command('play', { playlist: openPlaylist.id }));
   $('playlist-more').addEventListener('click', () => openPlaylist && showPlaylist(openPlaylist.id, openPlaylist.page + 1));
   document.querySelector('[data-back="playlists-index"]').addEventListener('click', upOneLevel);
 
@@ -721,13 +784,34 @@ function wire() {
     clearTimeout(searchTimer);
     search($('search-input').value.trim(), 'all');
   });
-  $('search-play').addEventListener('click', () => shownSearch && command('playresults', { q: shownSearch.q, type: shownSearch.type }));
+  tap($('search-play'), () => shownSearch && command('playresults', { q: shownSearch.q, type: shownSearch.type }));
   $('search-more').addEventListener('click', () => shownSearch && search(shownSearch.q, shownSearch.type, shownSearch.page + 1));
 
   $('browse-genres').addEventListener('click', () => { openLevel(showBrowseStart); showGenres(); });
   $('browse-artists').addEventListener('click', () => { openLevel(showBrowseStart); showArtists(null); });
   $('browse-back').addEventListener('click', upOneLevel);
-  window.addEventListener('popstate', (event) => backToLevel((event.state && event.state.level) || 0));
+  // The tab of the view shown goes back to that view's start, as many levels as it is
+  // below it, instead of a new entry for the same address; a view entered from another
+  // shows its start in a new entry, as going back would leave it.
+  for (const link of document.querySelectorAll('#tabs a')) {
+    link.addEventListener('click', (event) => {
+      const view = link.dataset.view;
+      if (view !== currentView()) return;
+      event.preventDefault();
+      const below = levelsOf(view).length;
+      if (!below) return;
+      if (!enteredElsewhere.has(view)) {
+        history.go(-below);
+        return;
+      }
+      backToLevel(view, 0);
+      history.pushState({ view, level: 0 }, '', '#' + view);
+    });
+  }
+  window.addEventListener('popstate', (event) => {
+    const { view = currentView(), level = 0 } = event.state || {};
+    backToLevel(view, level);
+  });
 
   $('login-form').addEventListener('submit', logIn);
   $('logout').addEventListener('click', logOut);
@@ -747,6 +831,9 @@ function wire() {
     poll();
   });
   wireSeeking();
+  wireAlbums();
+  wireLongPress();
+  wireQueueDrag();
 }
 
 wire();

@@ -81,6 +81,8 @@ Answer getAlbum(const http::Request&, const QString& id) {
         {"duration", entry.durationMs ? QJsonValue(wholeSeconds(*entry.durationMs)) : QJsonValue()},
         {"playlist", library}});
   QJsonObject answer = albumObject(*album);
+  // The artist's page lists albums by id; an album artist with no track of their own has none.
+  answer["artistId"] = textOrNull(db::artistIdNamed(album->artist));
   answer["tracks"] = tracks;
   co_return ok(answer);
 }

@@ -144,6 +144,10 @@ std::optional<QString> artistName(const QString& artistId) {
   return firstText("select artistname from artists where artistid = ?", {idValue(artistId)});
 }
 
+std::optional<QString> artistIdNamed(const QString& name) {
+  return firstText("select artistid from artists where artistname = ?", {name});
+}
+
 QList<TrackRow> artistTrackRows(const QString& artistId, const std::optional<QString>& genre) {
   QString sql =
       "select tracks.artist, tracks.name, tracks.trackid, tracks.album from tracks, artists where "

@@ -68,6 +68,8 @@ QList<AlbumRow> searchAlbumRows(const QString& term, qsizetype limit);
 
 // The artist's name, or nothing when there is no such artist.
 std::optional<QString> artistName(const QString& artistId);
+// The id of the artist with exactly this name, or nothing when none has it.
+std::optional<QString> artistIdNamed(const QString& name);
 // The artist's tracks, or those of the genre, by title.
 QList<TrackRow> artistTrackRows(const QString& artistId, const std::optional<QString>& genre);
 

@@ -189,6 +189,8 @@ TEST_F(ApiAlbums, AnAlbumWithItsTracksPlaysAndQueues) {
   const QString costa = albumId("Costa");
   const QJsonObject album = get("/api/v1/album/" + costa).json();
   EXPECT_EQ(album["name"], "Costa");
+  EXPECT_EQ(get("/api/v1/albums?artist=" + album["artistId"].toString()).json()["albums"].toArray().first().toObject()["id"],
+            costa);
   EXPECT_EQ(album["tracks"],
             QJsonDocument::fromJson(R"([{"id":"303","title":"Rain Song","artist":"Ana Lua","disc":null,"number":null,)"
                                     R"("duration":222,"playlist":"1"},)"

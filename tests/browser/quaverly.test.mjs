@@ -10,6 +10,8 @@ import './suites/browse.mjs';
 import './suites/preferences.mjs';
 import './suites/login.mjs';
 import './suites/app.mjs';
+import './suites/albums.mjs';
+import './suites/albums-mpd.mjs';
 import './suites/attacker.mjs';
 import './suites/proxy.mjs';
 

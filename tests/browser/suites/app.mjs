@@ -2,35 +2,14 @@
 // checked in the built-in player's own state.
 import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { useQuaverly, eventually } from '../support/suite.mjs';
+import { useQuaverly } from '../support/suite.mjs';
 import { newPhonePage } from '../support/browser.mjs';
 import { trackBeside } from '../support/controls.mjs';
+import {
+  eventually, text, showsPlayerTrack, tab, showTab, rowNamed, assertNoSideways, assertNamedControls, assertTouchTargets,
+  assertLayoutOfViews,
+} from '../support/phone.mjs';
 import { library, playlistNamed, track, tracksWhere, searchFold } from '../support/library.mjs';
-
-const text = (page, id) => page.locator('#' + id).textContent();
-
-// Waits until the app shows the track the player plays, and returns the player's state.
-async function showsPlayerTrack(page, server, timeoutMs = 20_000) {
-  return eventually(async () => {
-    const state = await server.playerState();
-    const playing = track(state.track);
-    assert.equal(await text(page, 'title'), playing.name);
-    assert.equal(await text(page, 'artist'), playing.artist);
-    return state;
-  }, { timeoutMs });
-}
-
-const tab = (page, name) => page.getByRole('navigation').getByRole('link', { name, exact: true });
-const VIEW_OF_TAB = { Playing: 'now', Queue: 'queue', Playlists: 'playlists', Search: 'search', Browse: 'browse' };
-
-// Taps a tab and waits until the app shows its view: the tab only changes the address,
-// and the app switches views when the browser reports that, a moment later.
-async function showTab(page, name) {
-  await tab(page, name).tap();
-  await page.locator(`#${VIEW_OF_TAB[name]}`).waitFor({ state: 'visible' });
-  await eventually(async () => (await tab(page, name).getAttribute('aria-current')) === 'page' || undefined,
-    { what: `the ${name} tab marked current` });
-}
 
 // Makes the app believe the page is hidden (or shown again), as a phone's sleep does.
 const setVisibility = (page, visibility) => page.evaluate((v) => {
@@ -63,38 +42,6 @@ async function openApp(suite) {
   followPolls(suite.page);
   await suite.page.goto(suite.server.url + '/app/');
   return showsPlayerTrack(suite.page, suite.server);
-}
-
-// The row of a list whose main line is the given text.
-const rowNamed = (scope, name) =>
-  scope.locator('li').filter({ has: scope.page().locator('.line').getByText(name, { exact: true }) });
-
-async function assertNoSideways(page, view) {
-  const { scrollWidth, innerWidth } = await page.evaluate(() => ({
-    scrollWidth: document.documentElement.scrollWidth,
-    innerWidth: window.innerWidth,
-  }));
-  assert.ok(scrollWidth <= innerWidth, `${view}: the page is ${scrollWidth} px wide in a ${innerWidth} px window`);
-}
-
-// Every button and link the accessibility tree shows has a name.
-async function assertNamedControls(page, view) {
-  const tree = await page.locator('body').ariaSnapshot();
-  // A name with a colon is quoted as a whole: - 'button "Repeat: off"'
-  const controls = tree.split('\n').filter((line) => /^\s*- '?(button|link)\b/.test(line));
-  assert.ok(controls.length > 0, `${view}: no controls in\n${tree}`);
-  const unnamed = controls.filter((line) => !/^\s*- '?(button|link) "[^"]+"/.test(line));
-  assert.deepEqual(unnamed, [], `${view}: controls without a name in\n${tree}`);
-}
-
-// Every visible button, link and slider is at least 44 × 44 CSS pixels, a fingertip.
-async function assertTouchTargets(page, view) {
-  const small = await page.locator('button:visible, a:visible, input:visible').evaluateAll((controls) =>
-    controls
-      .map((c) => ({ name: c.getAttribute('aria-label') || c.textContent.trim() || c.id, box: c.getBoundingClientRect() }))
-      .filter(({ box }) => box.width < 44 || box.height < 44)
-      .map(({ name, box }) => `${name} ${box.width}x${box.height}`));
-  assert.deepEqual(small, [], `${view}: controls smaller than 44 x 44`);
 }
 
 describe('phone app', () => {
@@ -320,13 +267,15 @@ describe('phone app', () => {
       return true;
     });
     await page().getByRole('button', { name: 'Play all', exact: true }).tap();
-    const state = await eventually(async () => {
+    // The player fills its queue, then plays it: a look between the two sees the found
+    // track, stopped.
+    await eventually(async () => {
       const now = await suite.server.playerState();
       assert.ok(expected.some((t) => t.id === now.track), `plays ${now.track}, a track found`);
       assert.ok(!library.playlists.some((p) => p.id === now.playlist), 'from the results playlist');
+      assert.equal(now.transport, 'playing');
       return now;
     });
-    assert.equal(state.transport, 'playing');
   });
 
   it('a playlist opens to its tracks and "Play all" plays it', async () => {
@@ -635,12 +584,7 @@ describe('phone app', () => {
         await page().locator('#browse-list li').first().waitFor();
       },
     };
-    for (const [view, show] of Object.entries(views)) {
-      await show();
-      await assertNoSideways(page(), view);
-      await assertNamedControls(page(), view);
-      await assertTouchTargets(page(), view);
-    }
+    await assertLayoutOfViews(page(), views);
   });
 });
 

@@ -31,6 +31,9 @@ function readLibrary() {
       artist: fields.Artist ?? '',
       album: fields.Album ?? '',
       genre: fields.Genre ?? '',
+      albumArtist: fields['Album Artist'] ?? fields.Artist ?? '',
+      trackNumber: fields['Track Number'] ? Number(fields['Track Number']) : null,
+      discNumber: fields['Disc Number'] ? Number(fields['Disc Number']) : null,
     });
   }
   const playlistsPart = xml.slice(xml.indexOf('<key>Playlists</key>'));

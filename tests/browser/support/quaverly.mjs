@@ -35,7 +35,7 @@ export function freeLoopbackPort() {
 
 // Values are written unescaped, as Quaverly's own preferences writer does and its reader
 // expects.
-function preferencesFile({ port, style, password, resultsPerPage, browseMode, database, trustedProxies }) {
+function preferencesFile({ port, style, password, resultsPerPage, browseMode, database, trustedProxies, player }) {
   const styleKey = STYLES[style];
   if (!styleKey) throw new Error(`unknown page style "${style}"`);
   const entries = [
@@ -57,6 +57,7 @@ function preferencesFile({ port, style, password, resultsPerPage, browseMode, da
     ['iTunesFile', `<string>${demoLibraryPath}</string>`],
     ['BrowseMode', `<string>${browseMode}</string>`],
     ['TrustedProxies', `<string>${trustedProxies}</string>`],
+    ...(player ? [['Player', `<string>${player}</string>`]] : []),
   ];
   return [
     '<?xml version="1.0" encoding="UTF-8"?>',
@@ -87,6 +88,8 @@ export async function startQuaverly({
   browseMode = 'genre',
   database = true,
   trustedProxies = '',
+  player = null, // a player's folder (the built-in player when null), and its environment
+  playerEnv = {},
 } = {}) {
   const root = await mkdtemp(path.join(tmpdir(), 'quaverly-browser-'));
   const folders = {
@@ -101,7 +104,8 @@ export async function startQuaverly({
   await mkdir(path.join(folders.config, 'Quaverly'));
   const preferencesPath = path.join(folders.config, 'Quaverly', 'Quaverly.plist');
   const port = await freeLoopbackPort();
-  await writeFile(preferencesPath, preferencesFile({ port, style, password, resultsPerPage, browseMode, database, trustedProxies }));
+  await writeFile(preferencesPath,
+    preferencesFile({ port, style, password, resultsPerPage, browseMode, database, trustedProxies, player }));
 
   const env = { ...process.env };
   for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS']) delete env[name];
@@ -112,6 +116,7 @@ export async function startQuaverly({
     XDG_RUNTIME_DIR: folders.runtime,
     TMPDIR: folders.tmp,
     QT_QPA_PLATFORM: 'offscreen',
+    ...playerEnv,
   });
   // One run of Quaverly in these folders; a halted server runs again in the same ones.
   let child;
@@ -158,7 +163,7 @@ export async function startQuaverly({
   const ready = async (from) => {
     const deadline = Date.now() + START_TIMEOUT_MS;
     // Automatic play starts the built-in player as Quaverly gets ready.
-    while (!log.slice(from).includes(readyLine) || (!database && !existsSync(playerState))) {
+    while (!log.slice(from).includes(readyLine) || (!database && !player && !existsSync(playerState))) {
       if (child.exitCode !== null || child.signalCode !== null) {
         await server.stop();
         throw new Error(`Quaverly ended before it was ready:\n${log}`);
@@ -172,7 +177,7 @@ export async function startQuaverly({
   };
   launch();
   await ready(0);
-  if (!existsSync(playerState)) {
+  if (!player && !existsSync(playerState)) {
     await server.stop();
     throw new Error(`the built-in player did not start playing:\n${log}`);
   }
