@@ -4,6 +4,10 @@
 #                              album "Album", as FOLDER/0N.flac)
 #   start_mpd DIR PORT        (the songs in DIR/music/Album, MPD's files in DIR; sets
 #                              MPD_PID and returns once MPD answers on PORT)
+#   play_on_mpd DIR BUILD     (three songs and an MPD over them on a free port, MPD_PORT;
+#                              the served MPD player of BUILD set up for them in the
+#                              environment, and the songs playing in a loop)
+#   stop_music_run DIR        (stops what the benchmark started, MPD too, and removes DIR)
 declare -F wait_for_port >/dev/null || source "$(dirname "${BASH_SOURCE[0]}")/quaverly-run.sh"
 
 make_songs() {
@@ -37,4 +41,25 @@ CONF
   mpd --no-daemon "$dir/mpd.conf" 2>/dev/null &
   MPD_PID=$!
   wait_for_port "$port"
+}
+
+play_on_mpd() {
+  local dir="$1" player="$2/players/mpd"
+  make_songs "$dir/music/Album" 3
+  MPD_PORT=$(free_port)
+  start_mpd "$dir" "$MPD_PORT"
+  export MPD_HOST=127.0.0.1 MPD_PORT QUAVERLY_DATA="$dir/player" QUAVERLY_TEMP="$dir/temp"
+  # Wait until MPD answers with its songs scanned, then play them in a loop.
+  for _ in $(seq 100); do
+    "$player/itunes" showplaylist 1 x itunes 2>/dev/null | grep -q 'Song 3' && break
+    sleep 0.1
+  done
+  "$player/plcontrol" repeat all >/dev/null
+  "$player/itunes" playpause x x itunes >/dev/null
+}
+
+stop_music_run() {
+  stop_started
+  if [ -n "${MPD_PID:-}" ]; then kill "$MPD_PID" 2>/dev/null && wait "$MPD_PID" 2>/dev/null || true; fi
+  rm -rf "$1"
 }

@@ -16,28 +16,9 @@ requests=${2:-1000}
 [ -x "$build/bench_minimal_server" ] || { echo "build the benchmarks first: cmake -B build-bench -DQUAVERLY_BENCH=ON" >&2; exit 2; }
 
 dir=$(mktemp -d)
-mpd_pid=""
-cleanup() {
-  stop_started
-  [ -n "$mpd_pid" ] && kill "$mpd_pid" 2>/dev/null && wait "$mpd_pid" 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-
-make_songs "$dir/music/Album" 3
-port=$(free_port)
-start_mpd "$dir" "$port"
-mpd_pid=$MPD_PID
-
-export MPD_HOST=127.0.0.1 MPD_PORT=$port QUAVERLY_DATA="$dir/player" QUAVERLY_TEMP="$dir/temp"
+trap 'stop_music_run "$dir"' EXIT
+play_on_mpd "$dir" "$build"
 player="$build/players/mpd"
-# Wait until MPD answers with its songs scanned, then play them in a loop.
-for _ in $(seq 100); do
-  "$player/itunes" showplaylist 1 x itunes 2>/dev/null | grep -q 'Song 3' && break
-  sleep 0.1
-done
-"$player/plcontrol" repeat all >/dev/null
-"$player/itunes" playpause x x itunes >/dev/null
 
 # The player's own share: served "show" calls straight to serve, without Quaverly.
 "$(dirname "$0")/../served_show.py" "$player/serve" "$requests" "served MPD player"

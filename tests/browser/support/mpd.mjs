@@ -8,7 +8,7 @@ import { createConnection } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { freeLoopbackPort } from './quaverly.mjs';
+import { freeLoopbackPort, endProcess } from './quaverly.mjs';
 
 const run = promisify(execFile);
 const TOOLS = ['mpd', 'sox', 'flac', 'metaflac', 'ffmpeg'];
@@ -128,12 +128,7 @@ export async function startMpd() {
       return records(await mpdCommand(port, 'currentsong'), 'file')[0]?.file ?? null;
     },
     async stop() {
-      if (child.exitCode === null && child.signalCode === null) {
-        process.kill(child.pid, 'SIGTERM');
-        const timer = setTimeout(() => process.kill(child.pid, 'SIGKILL'), 10_000);
-        await exited;
-        clearTimeout(timer);
-      }
+      await endProcess(child, exited, 10_000);
       await rm(root, { recursive: true, force: true });
     },
   };

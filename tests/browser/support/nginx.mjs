@@ -7,7 +7,7 @@ import { existsSync } from 'node:fs';
 import { createConnection } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { freeLoopbackPort } from './quaverly.mjs';
+import { freeLoopbackPort, endProcess } from './quaverly.mjs';
 
 export const NGINX = process.env.QUAVERLY_NGINX || '/usr/sbin/nginx';
 const START_TIMEOUT_MS = 20_000;
@@ -82,12 +82,7 @@ export async function startNginx({ upstreamPort, prefix = '/music', proxyAddress
     url: `http://127.0.0.1:${port}${prefix}`,
     port,
     async stop() {
-      if (child.exitCode === null && child.signalCode === null) {
-        process.kill(child.pid, 'SIGTERM');
-        const timer = setTimeout(() => process.kill(child.pid, 'SIGKILL'), 5000);
-        await exited;
-        clearTimeout(timer);
-      }
+      await endProcess(child, exited);
       await rm(folder, { recursive: true, force: true });
     },
   };

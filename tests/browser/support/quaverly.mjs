@@ -81,6 +81,16 @@ function parsePlayerState(text) {
   return state;
 }
 
+// Asks a process the test started to end, and ends it for good when it has not within
+// graceMs; returns once it is gone. exited: a promise of its exit.
+export async function endProcess(child, exited, graceMs = 5000) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  process.kill(child.pid, 'SIGTERM');
+  const timer = setTimeout(() => process.kill(child.pid, 'SIGKILL'), graceMs);
+  await exited;
+  clearTimeout(timer);
+}
+
 export async function startQuaverly({
   style = 'normal',
   password = '',
@@ -128,14 +138,7 @@ export async function startQuaverly({
     child.stderr.on('data', (chunk) => { log += chunk; });
     exited = new Promise((resolve) => child.once('exit', resolve));
   };
-  const end = async () => {
-    if (child.exitCode === null && child.signalCode === null) {
-      process.kill(child.pid, 'SIGTERM');
-      const timer = setTimeout(() => process.kill(child.pid, 'SIGKILL'), 5000);
-      await exited;
-      clearTimeout(timer);
-    }
-  };
+  const end = () => endProcess(child, exited);
 
   const server = {
     url: `http://127.0.0.1:${port}`,
