@@ -44,6 +44,8 @@ struct PrefsArgs {
   QString allowedHosts;
   QString mprisPlayer;
   bool noDNSSD = false;
+  QString certificateFile;
+  QString keyFile;
 };
 
 // Reads the preferences into modMain (migrating "Lanternfold.plist", writing the

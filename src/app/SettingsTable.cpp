@@ -56,6 +56,10 @@ const std::array kSettings = {
   Setting{"MPRISPlayer", both(&ModMain::mprisPlayer, &PrefsArgs::mprisPlayer), nullptr, nullptr, 30, false},
   // False (absent in older files): the web server is announced over DNS-SD.
   Setting{"NoDNSSD", both(&ModMain::blNoDNSSD, &PrefsArgs::noDNSSD), nullptr, nullptr, 31, false},
+  // Empty (absent in older files): plain HTTP. Not for the web: a page could point the
+  // listener at any file.
+  Setting{"CertificateFile", both(&ModMain::certificateFile, &PrefsArgs::certificateFile), nullptr, nullptr, 32, false},
+  Setting{"KeyFile", both(&ModMain::keyFile, &PrefsArgs::keyFile), nullptr, nullptr, 33, false},
 };
 // clang-format on
 

@@ -37,7 +37,7 @@ const QStringList kSetPrefsKeys = {
     "TextOnlyStyle", "SimpleHTMLStyle", "XMLStyle", "AutoPlay", "Password", "DisplayArt",
     "iTunesFile", "AutoLoadDB", "AutoLoadPL", "UseDB", "PageResults", "ResultsPerPage",
     "AutoIPUpdate", "HideQV", "HideIT", "NoQVSR", "Polling", "BrowseMode", "Player",
-    "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts", "MPRISPlayer", "NoDNSSD"};
+    "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts", "MPRISPlayer", "NoDNSSD", "CertificateFile", "KeyFile"};
 
 const QStringList kWebKeys = {"FancyStyle", "PlainStyle", "PDAStyle", "DisplayArt",
                               "UseDB", "PageResults", "ResultsPerPage", "BrowseMode"};
@@ -88,6 +88,8 @@ PrefsArgs sampleArgs() {
   a.player = "mpd";
   a.allowedHosts = "music.home, remote.example";
   a.noDNSSD = true;
+  a.certificateFile = "/etc/quaverly/server.crt";
+  a.keyFile = "/etc/quaverly/server.key";
   return a;
 }
 
@@ -248,6 +250,14 @@ TEST_F(PrefsStore, ReadingRulesAndTheTwoFallbacks) {
       {"MPRISPlayer kept", entry("MPRISPlayer", "<string>vlc</string>"), [] { EXPECT_EQ(modMain.mprisPlayer, "vlc"); }},
       {"NoDNSSD absent reads false: announced", "", [] { EXPECT_FALSE(modMain.blNoDNSSD); }},
       {"NoDNSSD kept", entry("NoDNSSD", "<true/>"), [] { EXPECT_TRUE(modMain.blNoDNSSD); }},
+      {"CertificateFile and KeyFile absent read empty: plain HTTP", "",
+       [] { EXPECT_EQ(modMain.certificateFile + modMain.keyFile, ""); }},
+      {"CertificateFile and KeyFile kept",
+       entry("CertificateFile", "<string>/c.pem</string>") + entry("KeyFile", "<string>/k.pem</string>"),
+       [] {
+         EXPECT_EQ(modMain.certificateFile, "/c.pem");
+         EXPECT_EQ(modMain.keyFile, "/k.pem");
+       }},
       {"HideIT and HideQV read when present",
        entry("HideIT", "<true/>") + entry("HideQV", "<true/>"),
        [] { EXPECT_TRUE(modMain.blHideIT && modMain.blHideQV); }},
@@ -325,6 +335,8 @@ TEST_F(PrefsStore, SetPrefsWritesItsKeysInOrderAndLeavesTheFieldsAlone) {
   EXPECT_EQ(modMain.player, "mpd");
   EXPECT_EQ(modMain.AllowedHosts, "music.home, remote.example");
   EXPECT_TRUE(modMain.blNoDNSSD);
+  EXPECT_EQ(modMain.certificateFile, "/etc/quaverly/server.crt");
+  EXPECT_EQ(modMain.keyFile, "/etc/quaverly/server.key");
 }
 
 TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheArgumentOrder) {
@@ -353,6 +365,7 @@ TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheSettingsItDoesNotName) {
   modMain.mpdPort = 6601;
   modMain.AllowedHosts = "music.home";
   modMain.blNoDNSSD = true;
+  modMain.certificateFile = "/c.pem";
   SetPrefs("10.9.8.7", 7000, false, false, true, false, false, "pw", false, false, false,
            "/lib.xml", true, false, true, 100, false, false, false, true, false, false, false,
            "genre");
@@ -362,6 +375,7 @@ TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheSettingsItDoesNotName) {
   EXPECT_EQ(doc.root().GetInteger("MPDPort"), 6601);
   EXPECT_EQ(doc.root().GetString("AllowedHosts"), "music.home");
   EXPECT_TRUE(doc.root().GetBoolean("NoDNSSD"));
+  EXPECT_EQ(doc.root().GetString("CertificateFile"), "/c.pem");
 }
 
 // The design started from an empty document: the next start read eight keys and came up
