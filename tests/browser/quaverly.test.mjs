@@ -11,5 +11,6 @@ import './suites/preferences.mjs';
 import './suites/login.mjs';
 import './suites/app.mjs';
 import './suites/attacker.mjs';
+import './suites/https.mjs';
 
 after(closeBrowser);

@@ -35,7 +35,7 @@ function freeLoopbackPort() {
 
 // Values are written unescaped, as Quaverly's own preferences writer does and its reader
 // expects.
-function preferencesFile({ port, style, password, resultsPerPage, browseMode, database }) {
+function preferencesFile({ port, style, password, resultsPerPage, browseMode, database, tls }) {
   const styleKey = STYLES[style];
   if (!styleKey) throw new Error(`unknown page style "${style}"`);
   const entries = [
@@ -56,6 +56,8 @@ function preferencesFile({ port, style, password, resultsPerPage, browseMode, da
     ['Polling', '<false/>'],
     ['iTunesFile', `<string>${demoLibraryPath}</string>`],
     ['BrowseMode', `<string>${browseMode}</string>`],
+    ...(tls ? [['CertificateFile', `<string>${tls.certificate}</string>`], ['KeyFile', `<string>${tls.key}</string>`]]
+      : []),
   ];
   return [
     '<?xml version="1.0" encoding="UTF-8"?>',
@@ -85,6 +87,8 @@ export async function startQuaverly({
   resultsPerPage = 20,
   browseMode = 'genre',
   database = true,
+  // { certificate, key }: PEM files for Quaverly's own HTTPS.
+  tls = undefined,
 } = {}) {
   const root = await mkdtemp(path.join(tmpdir(), 'quaverly-browser-'));
   const folders = {
@@ -99,7 +103,8 @@ export async function startQuaverly({
   await mkdir(path.join(folders.config, 'Quaverly'));
   const preferencesPath = path.join(folders.config, 'Quaverly', 'Quaverly.plist');
   const port = await freeLoopbackPort();
-  await writeFile(preferencesPath, preferencesFile({ port, style, password, resultsPerPage, browseMode, database }));
+  await writeFile(preferencesPath,
+    preferencesFile({ port, style, password, resultsPerPage, browseMode, database, tls }));
 
   const env = { ...process.env };
   for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS']) delete env[name];
@@ -131,7 +136,7 @@ export async function startQuaverly({
   };
 
   const server = {
-    url: `http://127.0.0.1:${port}`,
+    url: `${tls ? 'https' : 'http'}://127.0.0.1:${port}`,
     port,
     preferencesFolder: path.dirname(preferencesPath),
     log: () => log,
