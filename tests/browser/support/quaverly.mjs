@@ -89,6 +89,8 @@ export async function startQuaverly({
   database = true,
   // { certificate, key }: PEM files for Quaverly's own HTTPS.
   tls = undefined,
+  // Another copy of the program, with its resources beside it.
+  program = path.join(buildDir, 'quaverly'),
 } = {}) {
   const root = await mkdtemp(path.join(tmpdir(), 'quaverly-browser-'));
   const folders = {
@@ -121,7 +123,7 @@ export async function startQuaverly({
   let exited;
   let log = '';
   const launch = () => {
-    child = spawn(path.join(buildDir, 'quaverly'), [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    child = spawn(program, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
     child.stdout.on('data', (chunk) => { log += chunk; });
     child.stderr.on('data', (chunk) => { log += chunk; });
     exited = new Promise((resolve) => child.once('exit', resolve));
