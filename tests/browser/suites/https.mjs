@@ -67,6 +67,13 @@ describe('the app over Quaverly\'s own HTTPS', () => {
     page = await context.newPage();
   });
 
+  // Waits until the app shows the track the built-in player plays.
+  const showsPlayingTrack = () => eventually(async () => {
+    const state = await server.playerState();
+    assert.equal(await page.locator('#title').textContent(), track(state.track).name);
+    return true;
+  }, { what: 'the playing track shown' });
+
   after(async () => {
     await chromium?.close();
     await server?.stop();
@@ -86,11 +93,7 @@ describe('the app over Quaverly\'s own HTTPS', () => {
     assert.match(kept.names[0], /^quaverly-app-[0-9a-f]{16}$/);
     assert.deepEqual(kept.files, ['/app/', '/app/app.css', '/app/app.js', '/app/icon-192.png', '/app/icon-512.png',
       '/app/icon.svg', '/app/manifest.webmanifest']);
-    await eventually(async () => {
-      const state = await server.playerState();
-      assert.equal(await page.locator('#title').textContent(), track(state.track).name);
-      return true;
-    }, { what: 'the playing track shown' });
+    await showsPlayingTrack();
   });
 
   it('opens from the worker with Quaverly stopped, says "Reconnecting…", and recovers', async () => {
@@ -101,11 +104,7 @@ describe('the app over Quaverly\'s own HTTPS', () => {
     await page.getByRole('status').filter({ hasText: 'Reconnecting\u2026' }).waitFor({ state: 'visible' });
     await server.resume();
     await page.getByRole('status').filter({ hasText: 'Reconnecting\u2026' }).waitFor({ state: 'hidden' });
-    await eventually(async () => {
-      const state = await server.playerState();
-      assert.equal(await page.locator('#title').textContent(), track(state.track).name);
-      return true;
-    }, { what: 'the playing track shown again' });
+    await showsPlayingTrack();
   });
 
   it('takes changed app files at the next start: a new worker, the old cache dropped', async () => {
