@@ -1,7 +1,9 @@
 # Sourced by the benchmark scripts: starts the real quaverly binary, its window drawn
 # offscreen, on a demo profile in a temporary folder, and stops what it started.
 #   start_quaverly BINARY PORT CPU [LIBRARY]   (sets QV_PID and QV_ROOT; QV_PLAYER names
-#                                               another player than the built-in one)
+#                                               another player than the built-in one;
+#                                               QV_CERTIFICATE and QV_KEY, PEM files, make
+#                                               it serve HTTPS)
 #   start_on_generated_library BINARY PORT CPU TRACKS SEED
 #   wait_for_port PORT
 #   free_port                        (prints a loopback port nothing listens on)
@@ -36,6 +38,19 @@ open(path, "w", encoding="utf-8").write(re.sub(pattern, lambda m: m.group(1) + v
 PY
 }
 
+# add_profile_string PLIST KEY VALUE: a string KEY the preferences file does not have yet.
+add_profile_string() {
+  python3 - "$@" <<'PY'
+import sys
+from xml.sax.saxutils import escape
+path, key, value = sys.argv[1:4]
+text = open(path, encoding="utf-8").read()
+entry = "\t<key>" + escape(key) + "</key>\n\t<string>" + escape(value) + "</string>\n"
+at = text.rindex("</dict>")
+open(path, "w", encoding="utf-8").write(text[:at] + entry + text[at:])
+PY
+}
+
 start_quaverly() {
   local binary="$1" port="$2" cpu="$3" library="${4:-}"
   QV_ROOT="$(mktemp -d)"
@@ -43,6 +58,10 @@ start_quaverly() {
   set_profile_string "$QV_ROOT/config/Quaverly/Quaverly.plist" Player "${QV_PLAYER:-builtin}"
   # Another library than the demo's, such as a generated large one.
   if [ -n "$library" ]; then set_profile_string "$QV_ROOT/config/Quaverly/Quaverly.plist" iTunesFile "$library"; fi
+  if [ -n "${QV_CERTIFICATE:-}" ]; then
+    add_profile_string "$QV_ROOT/config/Quaverly/Quaverly.plist" CertificateFile "$QV_CERTIFICATE"
+    add_profile_string "$QV_ROOT/config/Quaverly/Quaverly.plist" KeyFile "$QV_KEY"
+  fi
   XDG_CONFIG_HOME="$QV_ROOT/config" XDG_DATA_HOME="$QV_ROOT/data" \
     XDG_RUNTIME_DIR="$QV_ROOT/runtime" TMPDIR="$QV_ROOT" HOME="$QV_ROOT/home" \
     QT_QPA_PLATFORM=offscreen taskset -c "$cpu" "$binary" >"$QV_ROOT/quaverly.log" 2>&1 &

@@ -15,7 +15,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-dejavu-core curl
   libmpdclient-dev
-  libavahi-client-dev libqrencode-dev
+  libavahi-client-dev libqrencode-dev libssl-dev
 )
 tests=false
 if [ "${1:-}" = --tests ]; then

@@ -836,6 +836,12 @@ function wire() {
   wireQueueDrag();
 }
 
+// Where the origin is secure (HTTPS, or this machine's own localhost), a service worker
+// keeps the app's files, so the installed app opens even while Quaverly is away.
+if ('serviceWorker' in navigator && window.isSecureContext) {
+  navigator.serviceWorker.register('sw.js', {scope: './'}).catch(() => {});
+}
+
 wire();
 installMediaSession();
 showView();

@@ -97,12 +97,12 @@ std::optional<ApiResponse> refuseCommand(const http::Request& request, QJsonObje
   return std::nullopt;
 }
 
-ApiResponse logIn(const QJsonObject& body, const QString& clientAddress, Gate& gate) {
+ApiResponse logIn(const QJsonObject& body, const http::Request& request, Gate& gate) {
   if (modMain.password.isEmpty()) return ok(QJsonObject{{"ok", true}});
   const QJsonValue password = body.value("password");
   if (!password.isString()) return error(400, QStringLiteral("password must be a text."));
   QString setCookie;
-  switch (gate.logIn(password.toString(), clientAddress, setCookie)) {
+  switch (gate.logIn(password.toString(), request, setCookie)) {
     case Gate::Login::Paused:
       return error(429, QStringLiteral("Too many failed logins. Try again in a minute."));
     case Gate::Login::Spaced:
@@ -145,7 +145,7 @@ Answer respond(const http::Request& request, Gate& gate) {
   }
   QJsonObject body;
   if (std::optional<ApiResponse> refused = refuseCommand(request, body)) co_return *refused;
-  if (isLogin) co_return logIn(body, request.clientAddress, gate);
+  if (isLogin) co_return logIn(body, request, gate);
   if (isLogout) co_return ApiResponse{200, QJsonObject{{"ok", true}}, {}, gate.logOut(request)};
   const ApiResponse done = co_await found.route->command(body);
   co_return done;

@@ -18,9 +18,9 @@ class Gate {
   virtual ~Gate() = default;
   // The request carries a valid session cookie.
   virtual bool admits(const http::Request& request) = 0;
-  // Checks a password from the address against the setting, counting failures; a new
-  // session's Set-Cookie line in setCookie when admitted.
-  virtual Login logIn(const QString& password, const QString& clientAddress, QString& setCookie) = 0;
+  // Checks a password from the request's client address against the setting, counting
+  // failures; a new session's Set-Cookie line in setCookie when admitted.
+  virtual Login logIn(const QString& password, const http::Request& request, QString& setCookie) = 0;
   // Ends the session of the request's cookie; the Set-Cookie line that clears it.
   virtual QString logOut(const http::Request& request) = 0;
 };

@@ -63,6 +63,11 @@ struct ModMain {
   QString mprisPlayer;
   // Do not announce the web server on the local network over DNS-SD (persisted).
   bool blNoDNSSD = false;
+  // The web server's own HTTPS (persisted): a certificate file and its key file, PEM;
+  // with either set, the listener speaks TLS only.
+  QString certificateFile;
+  QString keyFile;
+  bool https() const { return !certificateFile.isEmpty() || !keyFile.isEmpty(); }
 
   // Derived and application state.
   int dbLimit = 0;

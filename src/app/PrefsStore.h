@@ -45,6 +45,8 @@ struct PrefsArgs {
   QString mprisPlayer;
   bool noDNSSD = false;
   QString trustedProxies;
+  QString certificateFile;
+  QString keyFile;
 };
 
 // Reads the preferences into modMain (migrating "Lanternfold.plist", writing the

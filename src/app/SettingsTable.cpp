@@ -58,6 +58,10 @@ const std::array kSettings = {
   Setting{"NoDNSSD", both(&ModMain::blNoDNSSD, &PrefsArgs::noDNSSD), nullptr, nullptr, 31, false},
   // Empty (absent in older files) trusts no proxy. Not for the web, like AllowedHosts.
   Setting{"TrustedProxies", both(&ModMain::TrustedProxies, &PrefsArgs::trustedProxies), nullptr, nullptr, 32, false},
+  // Empty (absent in older files): plain HTTP. Not for the web: a page could point the
+  // listener at any file.
+  Setting{"CertificateFile", both(&ModMain::certificateFile, &PrefsArgs::certificateFile), nullptr, nullptr, 33, false},
+  Setting{"KeyFile", both(&ModMain::keyFile, &PrefsArgs::keyFile), nullptr, nullptr, 34, false},
 };
 // clang-format on
 

@@ -1,8 +1,11 @@
 #include "server/AppFiles.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -23,6 +26,8 @@ struct ContentType {
   const char* extension;
   const char* type;
 };
+
+constexpr char kWorker[] = "sw.js";
 
 const ContentType kContentTypes[] = {
     {"html", "text/html; charset=utf-8"},
@@ -63,13 +68,41 @@ http::Response notFound() {
   return response("404 Not Found", {QStringLiteral("Content-Type: text/plain; charset=utf-8")}, "Not found.\n");
 }
 
+QString appFolder() { return paths::resourcesFolder() + QLatin1String("/app/"); }
+
+// The bytes of a file the app folder may serve; nothing for any other name.
+std::optional<QByteArray> servable(const QString& name) {
+  const QFileInfo info(appFolder() + name);
+  if (!contentTypeOf(name) || info.isSymLink() || !info.isFile()) return {};
+  QFile file(info.filePath());
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+// The service worker keeps every other file of the folder. What it is told first: their
+// names (the page as "./", the address the app opens at) and a version that changes with
+// any of their bytes, so that new files make a new worker.
+QByteArray workerPreamble() {
+  QCryptographicHash version(QCryptographicHash::Sha256);
+  QJsonArray files;
+  for (const QString& name : QDir(appFolder()).entryList(QDir::Files, QDir::Name)) {
+    if (name == QLatin1String(kWorker) || !isPlainName(name)) continue;
+    const std::optional<QByteArray> bytes = servable(name);
+    if (!bytes) continue;
+    version.addData(name.toUtf8() + '\n' + QByteArray::number(bytes->size()) + '\n');
+    version.addData(*bytes);
+    files.append(name == QLatin1String("index.html") ? QStringLiteral("./") : name);
+  }
+  return "const APP_FILES = " + QJsonDocument(files).toJson(QJsonDocument::Compact) + ";\nconst APP_VERSION = '" +
+         version.result().toHex().left(16) + "';\n";
+}
+
 http::Response fileResponse(const QString& name, const http::Request& request) {
   const char* type = contentTypeOf(name);
-  const QFileInfo info(paths::resourcesFolder() + QLatin1String("/app/") + name);
-  if (!type || info.isSymLink() || !info.isFile()) return notFound();
-  QFile file(info.filePath());
-  if (!file.open(QIODevice::ReadOnly)) return notFound();
-  const QByteArray bytes = file.readAll();
+  std::optional<QByteArray> file = servable(name);
+  if (!file) return notFound();
+  if (name == QLatin1String(kWorker)) file->prepend(workerPreamble());
+  const QByteArray& bytes = *file;
   const QString etag = '"' + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1)
                                                      .toHex()
                                                      .left(20)) + '"';

@@ -48,8 +48,8 @@ DnsSd::DnsSd(WebServer& server, QObject* parent) : QObject(parent) {
   settle_.setInterval(0);
   connect(&settle_, &QTimer::timeout, this, &DnsSd::update);
   connect(&server, &WebServer::listeningChanged, this,
-          [this](bool listening, const QString& address, quint16 port) {
-            listener_ = {listening, address, port};
+          [this, &server](bool listening, const QString& address, quint16 port) {
+            listener_ = {listening, address, port, server.TCPSocket1.speaksTls()};
             settle_.start();
           });
   // Phones reach us by the name the daemon announces, which after a conflict on the
@@ -173,7 +173,8 @@ void DnsSd::publish() {
   const Scope scope = scopeOf(listener_.address);
   for (int tries = 0; tries < kMaxNameTries; ++tries) {
     int error = avahi_entry_group_add_service(group_, scope.interface, scope.protocol, AvahiPublishFlags(0),
-                                              name_.toUtf8().constData(), kServiceType, nullptr, nullptr,
+                                              name_.toUtf8().constData(),
+                                              listener_.https ? kSecureServiceType : kServiceType, nullptr, nullptr,
                                               listener_.port, kAppPathRecord, nullptr);
     if (error == AVAHI_ERR_COLLISION) {
       takeNextName();

@@ -1,7 +1,8 @@
 #pragma once
 // Announces the web server on the local network over DNS-SD, through the Avahi daemon,
 // so that a phone finds it without an address typed in: an "_http._tcp" service named
-// "Quaverly on <host>" with the TXT record "path=/app/". It is announced while the server
+// "Quaverly on <host>" with the TXT record "path=/app/" ("_https._tcp" while the server
+// speaks its own HTTPS, where plain HTTP is refused). It is announced while the server
 // listens on an address other than loopback (a phone could not reach that), follows the
 // listener's address and port, takes another name when its own is taken, and is
 // withdrawn when the server stops listening. Without a daemon it logs one line and
@@ -23,6 +24,7 @@ class DnsSd : public QObject {
   Q_OBJECT
  public:
   static constexpr const char* kServiceType = "_http._tcp";
+  static constexpr const char* kSecureServiceType = "_https._tcp";
   static constexpr const char* kAppPathRecord = "path=/app/";
 
   explicit DnsSd(WebServer& server, QObject* parent = nullptr);
@@ -53,6 +55,7 @@ class DnsSd : public QObject {
     bool listening = false;
     QString address;
     quint16 port = 0;
+    bool https = false;
     bool operator==(const Listener&) const = default;
   };
 

@@ -2,11 +2,14 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
 
 #include "app/ActivityLog.h"
+#include "app/HttpMessage.h"
 #include "server/RequestFraming.h"
+#include "server/TlsFiles.h"
 
 struct ListeningSocket::Connection {
   quint64 id = 0;
@@ -19,6 +22,7 @@ struct ListeningSocket::Connection {
   QElapsedTimer quietFor;  // since the last bytes arrived or were taken
   bool announced = false;  // Connected was emitted: its end is logged too
   int handedOver = 0;      // requests handed to the handler
+  Tls tls = Tls::None;
 };
 
 static QString seconds(int ms) {
@@ -63,8 +67,41 @@ ListeningSocket::Connection* ListeningSocket::find(quint64 id) const {
   return nullptr;
 }
 
+void ListeningSocket::Server::incomingConnection(qintptr descriptor) {
+  if (!tls) {
+    QTcpServer::incomingConnection(descriptor);
+    return;
+  }
+  auto* socket = new QSslSocket(this);
+  if (!socket->setSocketDescriptor(descriptor)) {
+    delete socket;
+    return;
+  }
+  addPendingConnection(socket);
+}
+
+QByteArray ListeningSocket::plainRequestRefusal() {
+  http::Response refusal;
+  refusal.status = "400 Bad Request";
+  refusal.body = "This port speaks HTTPS only: use an address that begins with https://\n";
+  refusal.headers = {"Content-Type: text/plain; charset=utf-8",
+                     "Content-Length: " + QByteArray::number(refusal.body.size()), "Connection: close"};
+  return http::serialize(refusal);
+}
+
 void ListeningSocket::Listen() {
   if (server_.isListening()) server_.close();
+  server_.tls = !CertificateFile.isEmpty() || !KeyFile.isEmpty();
+  if (server_.tls) {
+    // Never plain HTTP in place of HTTPS that was asked for.
+    auto loaded = tls::loadServerFiles(CertificateFile, KeyFile);
+    if (const QString* error = std::get_if<QString>(&loaded)) {
+      lastErrorCode_ = kTlsFilesUnusable;
+      lastErrorString_ = *error;
+      return;
+    }
+    tlsConfiguration_ = std::get<QSslConfiguration>(std::move(loaded));
+  }
   QHostAddress address;
   if (!address.setAddress(Address)) address = QHostAddress::Any;
   if (server_.listen(address, Port)) {
@@ -129,6 +166,25 @@ void ListeningSocket::accept() {
     connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadyRead(c); });
     connect(socket, &QTcpSocket::bytesWritten, this, [this, c](qint64 n) { onBytesWritten(c, n); });
     connect(socket, &QTcpSocket::disconnected, this, [this, c] { onDisconnected(c); });
+    if (auto* ssl = qobject_cast<QSslSocket*>(socket)) {
+      c->tls = Tls::FirstBytes;
+      ssl->setSslConfiguration(tlsConfiguration_);
+      // Encrypted bytes leaving for the client are progress too: the response is not
+      // taken until they are.
+      connect(ssl, &QSslSocket::encryptedBytesWritten, this, [this, c] { onBytesWritten(c, 0); });
+      connect(ssl, &QSslSocket::encrypted, this, [this, c] {
+        c->tls = Tls::Encrypted;
+        if (c->socket->bytesAvailable() > 0) onReadyRead(c);
+      });
+      // A failed handshake (a browser that does not trust the certificate says so) ends
+      // the connection; the client is told by its own browser.
+      connect(ssl, &QSslSocket::errorOccurred, this, [this, c] {
+        if (c->tls != Tls::Handshake) return;
+        c->tls = Tls::None;
+        drop(c, {});
+      });
+    }
+    // The idle time-out covers a handshake that stalls as well as a request.
     c->timer->start(idleTimeoutMs_);
     if (!quietTest_) announce(c);
     // A client sends its request right after connecting, so it is usually here already:
@@ -156,6 +212,11 @@ void ListeningSocket::makeRoom() {
 }
 
 void ListeningSocket::onReadyRead(Connection* c) {
+  if (c->tls == Tls::FirstBytes) {
+    startTls(c);
+    return;
+  }
+  if (c->tls == Tls::Handshake) return;  // the socket reads its handshake itself
   if (c->phase != Phase::Reading) {
     c->socket->readAll();  // bytes after the request are not ours to read
     return;
@@ -163,6 +224,32 @@ void ListeningSocket::onReadyRead(Connection* c) {
   c->received += c->socket->readAll();
   c->quietFor.start();
   readRequest(c);
+}
+
+void ListeningSocket::startTls(Connection* c) {
+  auto* ssl = static_cast<QSslSocket*>(c->socket);
+  char first = 0;
+  // Looked at, not read: the handshake reads the same bytes.
+  if (ssl->peek(&first, 1) < 1) return;
+  if (tls::startsHandshake(first)) {
+    c->tls = Tls::Handshake;
+    ssl->startServerEncryption();
+    return;
+  }
+  c->tls = Tls::None;
+  Status("Plain HTTP request from " + peerText(c->socket) + " refused: this port speaks HTTPS only");
+  // What was sent is read first: closing with unread bytes would reset the connection
+  // and lose the refusal.
+  c->socket->readAll();
+  c->phase = Phase::Closing;
+  c->socket->write(plainRequestRefusal());
+  c->socket->disconnectFromHost();
+  c->timer->start(sendTimeoutMs_);
+}
+
+qint64 ListeningSocket::unsent(const Connection* c) {
+  const auto* ssl = c->tls == Tls::Encrypted ? static_cast<const QSslSocket*>(c->socket) : nullptr;
+  return c->socket->bytesToWrite() + (ssl ? ssl->encryptedBytesToWrite() : 0);
 }
 
 void ListeningSocket::readRequest(Connection* c) {
@@ -183,6 +270,7 @@ void ListeningSocket::readRequest(Connection* c) {
   exchange.connection_ = c->id;
   exchange.request_ = c->received.left(frame.size);
   exchange.remoteAddress_ = peerText(c->socket);
+  exchange.secure_ = c->tls == Tls::Encrypted;
   // What follows belongs to the next request (a connection kept open).
   c->received.remove(0, frame.size);
   if (!c->announced && !(quietTest_ && quietTest_(exchange.request_))) announce(c);
@@ -212,7 +300,7 @@ void ListeningSocket::respond(quint64 id, const QByteArray& bytes, Reply how) {
   // bytes. A send that completes here runs its completion here too.
   c->socket->flush();  // may find the connection gone, and forget it
   if (!(c = find(id))) return;
-  if (c->socket->bytesToWrite() > 0)
+  if (unsent(c) > 0)
     c->timer->start(sendTimeoutMs_);
   else if (c->phase == Phase::Sending)
     onBytesWritten(c, 0);  // nothing left to wait for
@@ -224,7 +312,7 @@ void ListeningSocket::writeMore(quint64 id, const QByteArray& bytes) {
   if (c->socket->bytesToWrite() == 0) c->quietFor.start();
   c->socket->write(bytes);
   c->socket->flush();
-  if ((c = find(id)) && c->socket->bytesToWrite() > 0 && !c->timer->isActive()) c->timer->start(sendTimeoutMs_);
+  if ((c = find(id)) && unsent(c) > 0 && !c->timer->isActive()) c->timer->start(sendTimeoutMs_);
 }
 
 void ListeningSocket::endStream(quint64 id) {
@@ -232,7 +320,7 @@ void ListeningSocket::endStream(quint64 id) {
   if (!c || c->phase != Phase::Streaming) return;
   c->phase = Phase::Sending;
   c->reply.after = Reply::After::Close;
-  if (c->socket->bytesToWrite() == 0) onBytesWritten(c, 0);
+  if (unsent(c) == 0) onBytesWritten(c, 0);
 }
 
 void ListeningSocket::onBytesWritten(Connection* c, qint64 bytes) {
@@ -240,7 +328,7 @@ void ListeningSocket::onBytesWritten(Connection* c, qint64 bytes) {
   const qint64 left = c->socket->bytesToWrite();
   c->quietFor.start();
   if (bytes > 0 && !c->reply.quiet) emit SendProgress(bytes, left);
-  if (left > 0) {
+  if (unsent(c) > 0) {
     c->timer->start(sendTimeoutMs_);  // it is still taking its response
     return;
   }

@@ -4,12 +4,17 @@
 // time-out. A complete request is handed to the request handler at once, whatever the
 // other connections are doing; the handler answers it now or later (when the player has
 // replied), and each connection writes its response as its client takes it. So a slow
-// client, or a request waiting for the player, holds up no one else.
+// client, or a request waiting for the player, holds up no one else. With a certificate
+// and a key it speaks TLS only: each connection's handshake runs as its bytes arrive, a
+// plain-text request on the port gets a short refusal, and files that cannot be used
+// keep it from listening at all.
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTimer>
 #include <functional>
@@ -42,6 +47,11 @@ class ListeningSocket : public QObject {
   static constexpr int kMaxConnections = 64;
   // The socket layer's code for a connection that was closed or dropped.
   static constexpr int kConnectionLost = 102;
+  // LastErrorCode when the certificate or key file cannot be used (the socket layer's
+  // code for unusable TLS data); LastErrorString says which file and why.
+  static constexpr int kTlsFilesUnusable = int(QAbstractSocket::SslInvalidUserDataError);
+  // What a plain-text request on the TLS port gets before its connection is closed.
+  static QByteArray plainRequestRefusal();
 
   using Reply = ResponseOptions;
 
@@ -51,6 +61,8 @@ class ListeningSocket : public QObject {
    public:
     const QByteArray& request() const { return request_; }
     const QString& remoteAddress() const { return remoteAddress_; }
+    // It came over TLS.
+    bool secure() const { return secure_; }
     // Whether the client is still connected.
     bool open() const;
     // Writes the whole response (head and body).
@@ -68,6 +80,7 @@ class ListeningSocket : public QObject {
     quint64 connection_ = 0;
     QByteArray request_;
     QString remoteAddress_;
+    bool secure_ = false;
   };
 
   using Handler = std::function<void(const Exchange&)>;
@@ -81,6 +94,9 @@ class ListeningSocket : public QObject {
 
   QString Address;
   quint16 Port = 0;
+  // PEM files; when either is set, Listen speaks TLS only, or does not listen.
+  QString CertificateFile;
+  QString KeyFile;
 
   // Starts listening on Address:Port; a listening socket closes first and listens again.
   void Listen();
@@ -90,6 +106,9 @@ class ListeningSocket : public QObject {
   int LastErrorCode() const { return lastErrorCode_; }
   QString LastErrorString() const { return lastErrorString_; }
   bool isListening() const { return server_.isListening(); }
+  // Whether it listens with TLS, and the certificate it shows its clients then.
+  bool speaksTls() const { return server_.isListening() && server_.tls; }
+  QSslCertificate certificate() const { return tlsConfiguration_.localCertificate(); }
   int openConnections() const { return int(connections_.size()); }
 
   void setHandler(Handler handler) { handler_ = std::move(handler); }
@@ -114,6 +133,17 @@ class ListeningSocket : public QObject {
  private:
   struct Connection;
   enum class Phase { Reading, Handling, Sending, Streaming, Closing };
+  // Of a connection to the TLS listener: its first bytes are awaited, then its
+  // handshake, then it is read as any other.
+  enum class Tls { None, FirstBytes, Handshake, Encrypted };
+
+  // Hands each accepted descriptor to a TLS socket while the listener speaks TLS.
+  class Server : public QTcpServer {
+   public:
+    bool tls = false;
+   protected:
+    void incomingConnection(qintptr descriptor) override;
+  };
 
   Connection* find(quint64 id) const;
   void accept();
@@ -122,6 +152,10 @@ class ListeningSocket : public QObject {
   void onBytesWritten(Connection* c, qint64 bytes);
   void onDisconnected(Connection* c);
   void readRequest(Connection* c);
+  // The first bytes of a connection to the TLS listener: a handshake or a refusal.
+  void startTls(Connection* c);
+  // Bytes of the response not yet taken by the client, encrypted ones included.
+  static qint64 unsent(const Connection* c);
   // Emits Connected for the connection, once.
   void announce(Connection* c);
   void respond(quint64 id, const QByteArray& bytes, Reply how);
@@ -130,7 +164,8 @@ class ListeningSocket : public QObject {
   void drop(Connection* c, const QString& reason);
   void abortAll();
 
-  QTcpServer server_;
+  Server server_;
+  QSslConfiguration tlsConfiguration_;
   std::vector<std::unique_ptr<Connection>> connections_;
   quint64 lastId_ = 0;
   qint64 eventConnectedAt_ = 0;  // ms since the epoch

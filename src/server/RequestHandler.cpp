@@ -145,6 +145,7 @@ async::Task<void> RequestHandler::serve(ListeningSocket::Exchange exchange) {
   RequestContext ctx;
   try {
     ctx.request = http::parse(exchange.request(), exchange.remoteAddress());
+    if (exchange.secure()) ctx.request.scheme = QStringLiteral("https");
     // Behind a trusted reverse proxy, the client and the origin it addressed are the
     // proxy's word: decided once, here, for everything after.
     forwarded::believe(ctx.request, forwarded::trustedNetworks(modMain.TrustedProxies));
@@ -212,14 +213,15 @@ bool RequestHandler::passesGate(RequestContext& ctx, QString& setCookie) {
     return true;
   }
   if (!ctx.request.is(u"POST", u"/login", true)) return false;
-  return logIn(postedPassword(ctx.request.body), ctx.clientAddress, setCookie) == Login::Admitted;
+  return logIn(postedPassword(ctx.request.body), ctx.request, setCookie) == Login::Admitted;
 }
 
 bool RequestHandler::admits(const http::Request& request) { return sessions_.admits(request); }
 
 QString RequestHandler::logOut(const http::Request& request) { return sessions_.close(request); }
 
-api::Gate::Login RequestHandler::logIn(const QString& password, const QString& clientAddress, QString& setCookie) {
+api::Gate::Login RequestHandler::logIn(const QString& password, const http::Request& request, QString& setCookie) {
+  const QString& clientAddress = request.clientAddress;
   switch (throttle_.check(clientAddress)) {  // a password not checked is not counted
     case LoginThrottle::Check::Paused:
       return Login::Paused;
@@ -232,7 +234,7 @@ api::Gate::Login RequestHandler::logIn(const QString& password, const QString& c
     for (const QString& line : throttle_.recordFailure(clientAddress)) Status(line);
     return Login::Wrong;
   }
-  setCookie = sessions_.open();
+  setCookie = sessions_.open(request);
   return Login::Admitted;
 }
 

@@ -52,7 +52,7 @@ class RequestHandler : public QObject, private api::Gate {
   bool passesGate(RequestContext& ctx, QString& setCookie);
   // The login the pages and the API share.
   bool admits(const http::Request& request) override;
-  Login logIn(const QString& password, const QString& clientAddress, QString& setCookie) override;
+  Login logIn(const QString& password, const http::Request& request, QString& setCookie) override;
   QString logOut(const http::Request& request) override;
   std::optional<Answer> picture(const RequestContext& ctx);
   // The answer to an API request; stream: the head of the live state's stream.

@@ -72,20 +72,22 @@ void Sessions::keepAtMost(int count) {
   }
 }
 
-QString Sessions::open() {
+QString Sessions::open(const http::Request& request) {
   dropWhenPasswordChanged();
   const Clock::time_point now = now_();
   keepAtMost(kMaxSessions - 1);
   const QString token = newToken();
   sessions_.insert(keyOf(token), Session{now, now, now});
   saveSoon();
-  return setCookieLine(token);
+  return setCookieLine(token, request);
 }
 
-QString Sessions::setCookieLine(const QString& token) {
+QString Sessions::setCookieLine(const QString& token, const http::Request& request) {
   const qint64 maxAge = std::chrono::duration_cast<std::chrono::seconds>(kUnusedLimit).count();
+  // Over HTTPS the browser is told never to send the cookie in the clear.
+  const QString secure = request.scheme == QLatin1String("https") ? QStringLiteral("; Secure") : QString();
   return "Set-Cookie: " + QString(kCookieName) + "=" + token + "; Path=/; Max-Age=" +
-         QString::number(token.isEmpty() ? 0 : maxAge) + "; HttpOnly; SameSite=Strict";
+         QString::number(token.isEmpty() ? 0 : maxAge) + secure + "; HttpOnly; SameSite=Strict";
 }
 
 bool Sessions::admits(const http::Request& request) {
@@ -123,7 +125,7 @@ QString Sessions::close(const http::Request& request) {
   dropWhenPasswordChanged();
   for (const QString& token : tokensOf(request))
     if (sessions_.remove(keyOf(token))) saveSoon();
-  return setCookieLine({});
+  return setCookieLine({}, request);
 }
 
 void Sessions::saveSoon() {

@@ -31,8 +31,9 @@ class Sessions {
   // Writes what is not written yet.
   ~Sessions();
 
-  // A new browser session; its "Set-Cookie:" header line (without line end).
-  QString open();
+  // A new browser session; its "Set-Cookie:" header line (without line end), marked
+  // Secure for a request that came over HTTPS.
+  QString open(const http::Request& request);
   // The request carries a valid session cookie; its session counts as used.
   bool admits(const http::Request& request);
   // The "Set-Cookie:" line that gives the request's session cookie its full lifetime
@@ -46,7 +47,7 @@ class Sessions {
   QString applicationCookie() const { return QString(kCookieName) + "=" + appToken_; }
   int count() const { return int(sessions_.size()); }
 
-  static QString setCookieLine(const QString& token);
+  static QString setCookieLine(const QString& token, const http::Request& request);
 
   // Tests move time along.
   void setClock(std::function<Clock::time_point()> now) { now_ = std::move(now); }

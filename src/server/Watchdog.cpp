@@ -2,6 +2,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include "app/ActivityLog.h"
@@ -41,11 +42,19 @@ void Watchdog::Timer1_Action() {
 }
 
 void Watchdog::poll() {
-  QNetworkRequest request(QUrl("http://" + server_.listeningAddress() + "/poll"));
+  const bool tls = server_.TCPSocket1.speaksTls();
+  QNetworkRequest request(QUrl((tls ? "https://" : "http://") + server_.listeningAddress() + "/poll"));
   // The application's own session, so the poll passes the password gate.
   request.setRawHeader("Cookie", sessions_.applicationCookie().toLatin1());
   request.setTransferTimeout(kPollTimeoutMs);
   QNetworkReply* reply = TCPSocket2.get(request);
+  if (tls) {
+    // Whoever signed the certificate, and whatever names it holds: the poll only needs
+    // to know that it reached this very listener, which shows this very certificate.
+    connect(reply, &QNetworkReply::sslErrors, this, [this, reply] {
+      if (reply->sslConfiguration().peerCertificate() == server_.TCPSocket1.certificate()) reply->ignoreSslErrors();
+    });
+  }
   connect(reply, &QNetworkReply::finished, this, [this, reply] {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError)

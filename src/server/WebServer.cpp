@@ -14,6 +14,8 @@ WebServer::WebServer(QObject* parent) : QObject(parent) {
 void WebServer::takeSettings() {
   TCPSocket1.Address = modMain.ipaddress;
   TCPSocket1.Port = quint16(modMain.listenport);
+  TCPSocket1.CertificateFile = modMain.certificateFile;
+  TCPSocket1.KeyFile = modMain.keyFile;
 }
 
 void WebServer::listenOnSettings() {
@@ -65,6 +67,10 @@ bool WebServer::RestartServer() {
     else
       ServerStatus("Stopped");
     listenOnSettings();
+    if (TCPSocket1.LastErrorCode() == ListeningSocket::kTlsFilesUnusable) {
+      reportListenFailure();  // names the file: the code alone would not help
+      return false;
+    }
     if (TCPSocket1.LastErrorCode() != 0) {
       Status("Error starting server: " + QString::number(TCPSocket1.LastErrorCode()));
       return false;

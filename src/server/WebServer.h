@@ -24,7 +24,7 @@ class WebServer : public QObject {
   // Records "Running" or "Stopped" and shows it in the title and the buttons.
   void ServerStatus(const QString& state);
 
-  // Points the socket at the configured address and port, without listening.
+  // Points the socket at the configured address, port and HTTPS files, without listening.
   void takeSettings();
   // takeSettings, then listens; the socket's LastErrorCode tells how it went.
   void listenOnSettings();

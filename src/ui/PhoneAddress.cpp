@@ -17,7 +17,7 @@ bool standsForAny(const QHostAddress& ip) {
 }  // namespace
 
 PhoneAddress phoneAddress(const QString& listenAddress, int port, const QString& dnsSdHost,
-                          const std::optional<QString>& lanAddress) {
+                          const std::optional<QString>& lanAddress, bool https) {
   // The listener takes an address it cannot read as any address.
   const QHostAddress listening(listenAddress.trimmed());
   QString host;
@@ -29,5 +29,5 @@ PhoneAddress phoneAddress(const QString& listenAddress, int port, const QString&
     host = *lanAddress;
   else
     host = standsForAny(listening) ? QStringLiteral("127.0.0.1") : listening.toString();
-  return {"http://" + urlHost(host) + ":" + QString::number(port) + "/app/", !listening.isLoopback()};
+  return {(https ? "https://" : "http://") + urlHost(host) + ":" + QString::number(port) + "/app/", !listening.isLoopback()};
 }

@@ -12,6 +12,7 @@ struct PhoneAddress {
 
 // The listening address when it is one of this machine's own (neither loopback nor
 // "any"); otherwise this machine's name on the local network when DNS-SD announces it
-// (dnsSdHost, "box.local"), else its first LAN address, else the listening address.
+// (dnsSdHost, "box.local"), else its first LAN address, else the listening address. An
+// https:// address when the server speaks HTTPS.
 PhoneAddress phoneAddress(const QString& listenAddress, int port, const QString& dnsSdHost,
-                          const std::optional<QString>& lanAddress);
+                          const std::optional<QString>& lanAddress, bool https = false);

@@ -40,7 +40,7 @@ int printPhoneCode(const ServerCore::RunOptions& options) {
   // The name on the local network counts only where the server would be announced.
   const bool announced = !modMain.blNoDNSSD && !QHostAddress(address).isLoopback();
   const PhoneAddress phone =
-      phoneAddress(address, port, announced ? DnsSd::localHostName() : QString(), machineAddress());
+      phoneAddress(address, port, announced ? DnsSd::localHostName() : QString(), machineAddress(), modMain.https());
   const QrCode code = QrCode::encode(phone.url);
   if (code.isNull()) {
     std::fprintf(stderr, "The address %s does not fit in a QR code.\n", qPrintable(phone.url));

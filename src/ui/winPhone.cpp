@@ -81,7 +81,8 @@ winPhone::Listener winPhone::listener() const {
 
 void winPhone::Open() {
   const Listener now = listener();
-  const PhoneAddress phone = phoneAddress(now.address, now.port, dnssd_.hostName(), machineAddress());
+  const PhoneAddress phone =
+      phoneAddress(now.address, now.port, dnssd_.hostName(), machineAddress(), modMain.https());
   const QrCode code = QrCode::encode(phone.url);
   imgCode->setPixmap(QPixmap::fromImage(qrImage(code, kModulePixels)));
   stAddress->setText(phone.url);

@@ -291,6 +291,18 @@ QWidget* winprefs::buildOtherPage() {
   efTrustedProxies->setPlaceholderText(QStringLiteral("addresses or networks, e.g. 192.168.1.2"));
   efTrustedProxies->setToolTip(
       QStringLiteral("Reverse proxies whose word on the client's address, host and scheme is believed"));
+  efCertificateFile = named(new QLineEdit, "efCertificateFile");
+  efCertificateFile->setPlaceholderText(QStringLiteral("none: plain HTTP"));
+  efCertificateFile->setToolTip(QStringLiteral("The server's certificate (PEM), then any intermediate ones"));
+  efKeyFile = named(new QLineEdit, "efKeyFile");
+  efKeyFile->setPlaceholderText(QStringLiteral("none: plain HTTP"));
+  efKeyFile->setToolTip(QStringLiteral("The certificate's private key (PEM, without a passphrase)"));
+  auto* httpsGrid = new QGridLayout;
+  httpsGrid->setVerticalSpacing(4);
+  httpsGrid->addWidget(new QLabel(QStringLiteral("Certificate file:")), 0, 0);
+  httpsGrid->addWidget(efCertificateFile, 0, 1);
+  httpsGrid->addWidget(new QLabel(QStringLiteral("Key file:")), 1, 0);
+  httpsGrid->addWidget(efKeyFile, 1, 1);
 
   QVBoxLayout* column = pageColumn(page);
   column->addWidget(groupLabel(QStringLiteral("Browse Mode:")));
@@ -302,6 +314,9 @@ QWidget* winprefs::buildOtherPage() {
   column->addSpacing(8);
   column->addWidget(groupLabel(QStringLiteral("Trusted proxies:")));
   column->addWidget(efTrustedProxies);
+  column->addSpacing(8);
+  column->addWidget(groupLabel(QStringLiteral("HTTPS:")));
+  column->addLayout(httpsGrid);
   column->addStretch();
   return page;
 }
@@ -379,7 +394,8 @@ std::vector<winprefs::Binding> winprefs::bindings() const {
           {"HideQV", cbHideQV},          {"Polling", cbPolling},        {"UseDB", cbUseDB},
           {"AutoLoadDB", cbAutoLoadDB},  {"AutoLoadPL", cbAutoLoadPL},  {"PageResults", cbPageResults},
           {"ResultsPerPage", cbPages},   {"NoQVSR", cbNoQVSR},         {"MPDHost", efMPDHost},
-          {"MPDPort", efMPDPort},        {"MPDPassword", efMPDPassword}, {"NoDNSSD", cbNoDNSSD}};
+          {"MPDPort", efMPDPort},        {"MPDPassword", efMPDPassword}, {"NoDNSSD", cbNoDNSSD},
+          {"CertificateFile", efCertificateFile}, {"KeyFile", efKeyFile}};
 }
 
 void winprefs::Open() {
@@ -428,13 +444,16 @@ void winprefs::bbSave_Action() {
   edited.mprisPlayer = cbMPRISPlayer->currentData().toString();
 
   const PrefsArgs args = prefsArgsFrom(edited);
+  // The listener reads the HTTPS files when it starts.
+  const bool httpsChanged = edited.certificateFile != modMain.certificateFile || edited.keyFile != modMain.keyFile;
   edited.ipaddress = modMain.ipaddress;
   edited.listenport = modMain.listenport;
   for (const Setting& setting : settingsTable()) setting.storeIn(modMain, setting.valueIn(edited));
 
   SetPrefs(args);
 
-  const bool restartNeeded = args.listenIPAddress != modMain.ipaddress || args.listenPort != modMain.listenport;
+  const bool restartNeeded =
+      args.listenIPAddress != modMain.ipaddress || args.listenPort != modMain.listenport || httpsChanged;
   modMain.ipaddress = args.listenIPAddress;
   modMain.listenport = args.listenPort;
   Status("Preferences saved");

@@ -84,6 +84,8 @@ class winprefs : public QDialog {
   QRadioButton* rbBrowseGenre;
   QRadioButton* rbBrowseArtist;
   QCheckBox* cbNoDNSSD;
+  QLineEdit* efCertificateFile;
+  QLineEdit* efKeyFile;
   // Player: the installed players by display name, then "Scripts in a folder…".
   QComboBox* cbPlayer;
   QLineEdit* efPlayerFolder;

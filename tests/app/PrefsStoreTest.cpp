@@ -38,6 +38,7 @@ const QStringList kSetPrefsKeys = {
     "iTunesFile", "AutoLoadDB", "AutoLoadPL", "UseDB", "PageResults", "ResultsPerPage",
     "AutoIPUpdate", "HideQV", "HideIT", "NoQVSR", "Polling", "BrowseMode", "Player",
     "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts", "MPRISPlayer", "NoDNSSD", "TrustedProxies"};
+    "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts", "MPRISPlayer", "NoDNSSD", "CertificateFile", "KeyFile"};
 
 const QStringList kWebKeys = {"FancyStyle", "PlainStyle", "PDAStyle", "DisplayArt",
                               "UseDB", "PageResults", "ResultsPerPage", "BrowseMode"};
@@ -89,6 +90,8 @@ PrefsArgs sampleArgs() {
   a.allowedHosts = "music.home, remote.example";
   a.noDNSSD = true;
   a.trustedProxies = "192.168.1.2 10.1.0.0/16";
+  a.certificateFile = "/etc/quaverly/server.crt";
+  a.keyFile = "/etc/quaverly/server.key";
   return a;
 }
 
@@ -249,6 +252,14 @@ TEST_F(PrefsStore, ReadingRulesAndTheTwoFallbacks) {
       {"MPRISPlayer kept", entry("MPRISPlayer", "<string>vlc</string>"), [] { EXPECT_EQ(modMain.mprisPlayer, "vlc"); }},
       {"NoDNSSD absent reads false: announced", "", [] { EXPECT_FALSE(modMain.blNoDNSSD); }},
       {"NoDNSSD kept", entry("NoDNSSD", "<true/>"), [] { EXPECT_TRUE(modMain.blNoDNSSD); }},
+      {"CertificateFile and KeyFile absent read empty: plain HTTP", "",
+       [] { EXPECT_EQ(modMain.certificateFile + modMain.keyFile, ""); }},
+      {"CertificateFile and KeyFile kept",
+       entry("CertificateFile", "<string>/c.pem</string>") + entry("KeyFile", "<string>/k.pem</string>"),
+       [] {
+         EXPECT_EQ(modMain.certificateFile, "/c.pem");
+         EXPECT_EQ(modMain.keyFile, "/k.pem");
+       }},
       {"HideIT and HideQV read when present",
        entry("HideIT", "<true/>") + entry("HideQV", "<true/>"),
        [] { EXPECT_TRUE(modMain.blHideIT && modMain.blHideQV); }},
@@ -327,6 +338,8 @@ TEST_F(PrefsStore, SetPrefsWritesItsKeysInOrderAndLeavesTheFieldsAlone) {
   EXPECT_EQ(modMain.AllowedHosts, "music.home, remote.example");
   EXPECT_TRUE(modMain.blNoDNSSD);
   EXPECT_EQ(modMain.TrustedProxies, "192.168.1.2 10.1.0.0/16");
+  EXPECT_EQ(modMain.certificateFile, "/etc/quaverly/server.crt");
+  EXPECT_EQ(modMain.keyFile, "/etc/quaverly/server.key");
 }
 
 TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheArgumentOrder) {
@@ -356,6 +369,7 @@ TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheSettingsItDoesNotName) {
   modMain.AllowedHosts = "music.home";
   modMain.blNoDNSSD = true;
   modMain.TrustedProxies = "10.0.0.0/8";
+  modMain.certificateFile = "/c.pem";
   SetPrefs("10.9.8.7", 7000, false, false, true, false, false, "pw", false, false, false,
            "/lib.xml", true, false, true, 100, false, false, false, true, false, false, false,
            "genre");
@@ -366,6 +380,7 @@ TEST_F(PrefsStore, SetPrefsPositionalFormKeepsTheSettingsItDoesNotName) {
   EXPECT_EQ(doc.root().GetString("AllowedHosts"), "music.home");
   EXPECT_TRUE(doc.root().GetBoolean("NoDNSSD"));
   EXPECT_EQ(doc.root().GetString("TrustedProxies"), "10.0.0.0/8");
+  EXPECT_EQ(doc.root().GetString("CertificateFile"), "/c.pem");
 }
 
 // The design started from an empty document: the next start read eight keys and came up

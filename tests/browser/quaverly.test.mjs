@@ -14,5 +14,6 @@ import './suites/albums.mjs';
 import './suites/albums-mpd.mjs';
 import './suites/attacker.mjs';
 import './suites/proxy.mjs';
+import './suites/https.mjs';
 
 after(closeBrowser);

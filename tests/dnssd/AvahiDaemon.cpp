@@ -85,7 +85,7 @@ void AvahiDaemon::stop() {
 std::optional<Service> Browser::find(const QString& name) const {
   // Lines in order: "+" a service came, "-" it went, "=" its resolution.
   std::optional<Service> found;
-  const QString dump = runToEnd(QStringLiteral("avahi-browse"), {"-rpt", "_http._tcp"});
+  const QString dump = runToEnd(QStringLiteral("avahi-browse"), {"-rpt", type_});
   for (const QString& line : dump.split('\n', Qt::SkipEmptyParts)) {
     const QStringList f = line.split(';');
     if (f.size() < 4 || unescaped(f[3]) != name) continue;

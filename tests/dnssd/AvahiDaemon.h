@@ -41,16 +41,21 @@ struct Service {
   int port = 0;
 };
 
-// What avahi-browse finds of "_http._tcp" services: each look runs it afresh to the end
-// of what the daemon knows (-rpt), so a service that changed is seen as it is now.
+// What avahi-browse finds of services of a type ("_http._tcp" unless another is given):
+// each look runs it afresh to the end of what the daemon knows (-rpt), so a service that
+// changed is seen as it is now.
 class Browser {
  public:
+  explicit Browser(QString type = QStringLiteral("_http._tcp")) : type_(std::move(type)) {}
   // The service of that name as the daemon resolves it now, if it is there.
   std::optional<Service> find(const QString& name) const;
   // Waits until a service of that name (and port, when not 0) is there.
   bool waitForService(const QString& name, int port = 0, int timeoutMs = 20000) const;
   // Waits until no service of that name is there.
   bool waitForRemoval(const QString& name, int timeoutMs = 20000) const;
+
+ private:
+  QString type_;
 };
 
 // avahi-publish -s NAME _http._tcp PORT, left running until destroyed; start() waits until

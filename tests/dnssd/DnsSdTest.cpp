@@ -13,6 +13,7 @@
 #include "support/LogLines.h"
 #include "server/QtPrinters.h"
 #include "support/TestSupport.h"
+#include "support/TlsSupport.h"
 
 using dnssdtest::AvahiDaemon;
 using dnssdtest::Browser;
@@ -136,6 +137,23 @@ TEST_F(DnsSdTest, FollowsTheListener) {
 }
 
 // No phone reaches a server on loopback: the daemon is not even asked.
+// Over the server's own HTTPS, where plain HTTP is refused, the service is an HTTPS one.
+TEST_F(DnsSdTest, OverItsOwnHttpsTheServiceIsAnHttpsOne) {
+  qvtest::TestCertificates certificates;
+  qvtest::makeTestCertificates(certificates);
+  ASSERT_EQ(certificates.error, "");
+  modMain.certificateFile = certificates.certificate();
+  modMain.keyFile = certificates.key();
+  startDaemon();
+  const Browser https(QStringLiteral("_https._tcp"));
+  listen();
+  ASSERT_TRUE(https.waitForService(kName, modMain.listenport));
+  EXPECT_EQ(https.find(kName)->txt, QStringLiteral("path=/app/"));
+  EXPECT_FALSE(Browser().find(kName)) << "not announced as plain HTTP";
+  server->bbStop_Action();
+  EXPECT_TRUE(https.waitForRemoval(kName));
+}
+
 TEST_F(DnsSdTest, LoopbackIsNotAnnounced) {
   startDaemon();
   modMain.ipaddress = QStringLiteral("127.0.0.1");

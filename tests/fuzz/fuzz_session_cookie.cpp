@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (sessions.admits(http::parse(bytes, QStringLiteral("127.0.0.1")))) std::abort();
   // A request that carries a session handed out is admitted, wherever the fuzzer's
   // headers put it.
-  const QString token = sessions.open().section('=', 1).section(';', 0, 0);
+  const QString token = sessions.open(http::parse(bytes, QStringLiteral("127.0.0.1"))).section('=', 1).section(';', 0, 0);
   const QString withCookie = "GET /show HTTP/1.1\r\nCookie: " + QString(Sessions::kCookieName) + "=" + token +
                              "\r\n" + requestText.section("\r\n\r\n", 0, 0) + "\r\n\r\n";
   if (!sessions.admits(http::parse(withCookie.toLatin1(), QStringLiteral("127.0.0.1")))) std::abort();

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "WebRemoteFixture.h"
 #include "app/ModMain.h"
@@ -131,6 +132,33 @@ TEST_F(AppFiles, AnUnchangedFileIsNotSentAgain) {
             fileResponse("text/javascript; charset=utf-8", appFile("app.js")));
 }
 
+// The service worker is told which files to keep and their version, which follows their
+// bytes: a changed file gives new worker bytes, so the browser installs a new worker.
+TEST_F(AppFiles, TheWorkerIsToldTheFilesAndTheirVersion) {
+  const QByteArray worker = "self.kept = APP_FILES;\n";
+  qvtest::writeFile(dir->path() + "/app/sw.js", worker);
+  const auto served = [&] {
+    const QByteArray response = get("/app/sw.js");
+    static const QRegularExpression versionLine("\nconst APP_VERSION = '([0-9a-f]{16})';\n");
+    const QString version = versionLine.match(QString::fromLatin1(response)).captured(1);
+    EXPECT_EQ(response, fileResponse("text/javascript; charset=utf-8",
+                                     "const APP_FILES = [\"app.css\",\"app.js\",\"icon-192.png\",\"icon.svg\",\"./\","
+                                     "\"manifest.webmanifest\"];\nconst APP_VERSION = '" +
+                                         version.toLatin1() + "';\n" + worker));
+    return version;
+  };
+  const QString first = served();
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_EQ(served(), first);
+  qvtest::writeFile(dir->path() + "/app/app.js", "'use strict'; // changed\n");
+  const QString changed = served();
+  EXPECT_NE(changed, first);
+  qvtest::writeFile(dir->path() + "/app/notes.txt", "not served, not kept");
+  EXPECT_EQ(served(), changed);
+  qvtest::writeFile(dir->path() + "/app/app.js", "'use strict';\n");
+  EXPECT_EQ(served(), first) << "the version is that of the bytes, not of the moment";
+}
+
 TEST_F(AppFiles, AreServedWithoutLoginWhileTheDataAsksForIt) {
   modMain.password = "Secret";
   EXPECT_EQ(get("/app/"), fileResponse("text/html; charset=utf-8", appFile("index.html")));
@@ -152,7 +180,7 @@ TEST(AppAsBuilt, IsCompleteAndUnder150KB) {
   const QDir app(QStringLiteral(QV_BUILD_DIR "/app"));
   qint64 total = 0;
   for (const char* name : {"index.html", "app.css", "app.js", "manifest.webmanifest", "icon.svg", "icon-192.png",
-                           "icon-512.png"}) {
+                           "icon-512.png", "sw.js"}) {
     const QFileInfo file(app.filePath(name));
     EXPECT_TRUE(file.isFile() && file.size() > 0) << name;
     total += file.size();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <memory>
 
 #include "app/ModMain.h"
@@ -34,7 +35,7 @@ class SessionsTest : public ::testing::Test {
 
   // A login; the request a browser then sends with its cookie.
   http::Request logIn() {
-    const QString line = sessions->open();
+    const QString line = sessions->open(requestWith({}));
     const qsizetype at = line.indexOf('=') + 1;
     return requestWith("Cookie: qvsession=" + line.mid(at, line.indexOf(';') - at));
   }
@@ -74,6 +75,25 @@ TEST_F(SessionsTest, ALogoutEndsThatSessionOnly) {
   restart();
   EXPECT_FALSE(sessions->admits(phone));
   EXPECT_TRUE(sessions->admits(laptop));
+}
+
+// Over HTTPS the cookie is marked Secure, whether it opens or ends a session.
+TEST_F(SessionsTest, TheCookieIsSecureOverHttpsOnly) {
+  struct Case {
+    const char* scheme;
+    const char* attributes;
+  };
+  for (const Case& c : {Case{"http", "HttpOnly; SameSite=Strict"}, Case{"https", "Secure; HttpOnly; SameSite=Strict"}}) {
+    http::Request request = requestWith({});
+    request.scheme = QString::fromLatin1(c.scheme);
+    const QString opened = sessions->open(request);
+    EXPECT_TRUE(QRegularExpression("^Set-Cookie: qvsession=[0-9a-f]{64}; Path=/; Max-Age=2592000; " +
+                                   QRegularExpression::escape(c.attributes) + "$")
+                    .match(opened)
+                    .hasMatch())
+        << opened.toStdString();
+    EXPECT_EQ(sessions->close(request), "Set-Cookie: qvsession=; Path=/; Max-Age=0; " + QString(c.attributes));
+  }
 }
 
 // Thirty days unused end a session; a use starts them again, also across a restart.

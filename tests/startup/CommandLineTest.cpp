@@ -91,6 +91,10 @@ TEST(PhoneAddress, IsOneThatPhonesReach) {
     const PhoneAddress phone = phoneAddress(c.listening, 8080, c.dnsSdHost, c.lan);
     EXPECT_EQ(phone.url, c.url);
     EXPECT_EQ(phone.reachable, c.reachable);
+    // Over the server's own HTTPS, the same address with the other scheme.
+    const PhoneAddress secure = phoneAddress(c.listening, 8080, c.dnsSdHost, c.lan, true);
+    EXPECT_EQ(secure.url, "https://" + c.url.mid(7));
+    EXPECT_EQ(secure.reachable, c.reachable);
   }
 }
 

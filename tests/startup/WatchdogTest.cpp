@@ -4,6 +4,7 @@
 #include "app/ModMain.h"
 #include "support/LogLines.h"
 #include "support/TestSupport.h"
+#include "support/TlsSupport.h"
 
 namespace {
 
@@ -95,6 +96,23 @@ TEST_F(WatchdogTest, AStoppedServerIsNotPolled) {
   EXPECT_EQ(qvtest::logMessages(), QStringList({"Server stopped. Skipping poll"}));
   EXPECT_EQ(core->watchdog.timerCheck, 0);
   EXPECT_EQ(player->calls(), QStringList());
+}
+
+// Over the listener's own HTTPS the poll speaks HTTPS too, and takes the listener's own
+// certificate though it names neither the address nor an authority the poll knows.
+TEST_F(WatchdogTest, APollOverHttpsIsGood) {
+  qvtest::TestCertificates certificates;
+  qvtest::makeTestCertificates(certificates);
+  ASSERT_EQ(certificates.error, "");
+  modMain.certificateFile = certificates.certificate();
+  modMain.keyFile = certificates.key();
+  core->server.bbStart_Action();
+  ASSERT_TRUE(core->server.TCPSocket1.speaksTls());
+  player->setReply("itunes", "show", kNowPlaying);
+  qvtest::clearLog();
+  pollNow();
+  EXPECT_EQ(fromPollLine(), QStringList({"Server poll - Good poll result"}));
+  EXPECT_TRUE(qvtest::logMessages().filter("Plain HTTP").isEmpty());
 }
 
 TEST_F(WatchdogTest, ThePollPassesThePasswordGateWithTheApplicationsSession) {

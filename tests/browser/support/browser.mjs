@@ -20,9 +20,14 @@ const CHROMIUM_ARGS = [
 
 let launched;
 
-// Playwright gives the browser a fresh profile folder of its own in the temporary folder.
+// A Chromium of its own, with more switches; Playwright gives it a fresh profile folder
+// in the temporary folder.
+export const launchBrowser = (extraArgs = []) =>
+  chromium.launch({ executablePath: CHROMIUM, args: [...CHROMIUM_ARGS, ...extraArgs], headless: true });
+
+// The one shared by the suites.
 export function browser() {
-  launched ??= chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
+  launched ??= launchBrowser();
   return launched;
 }
 

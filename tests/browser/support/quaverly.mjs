@@ -35,7 +35,7 @@ export function freeLoopbackPort() {
 
 // Values are written unescaped, as Quaverly's own preferences writer does and its reader
 // expects.
-function preferencesFile({ port, style, password, resultsPerPage, browseMode, database, trustedProxies, player }) {
+function preferencesFile({ port, style, password, resultsPerPage, browseMode, database, trustedProxies, player, tls }) {
   const styleKey = STYLES[style];
   if (!styleKey) throw new Error(`unknown page style "${style}"`);
   const entries = [
@@ -58,6 +58,8 @@ function preferencesFile({ port, style, password, resultsPerPage, browseMode, da
     ['BrowseMode', `<string>${browseMode}</string>`],
     ['TrustedProxies', `<string>${trustedProxies}</string>`],
     ...(player ? [['Player', `<string>${player}</string>`]] : []),
+    ...(tls ? [['CertificateFile', `<string>${tls.certificate}</string>`], ['KeyFile', `<string>${tls.key}</string>`]]
+      : []),
   ];
   return [
     '<?xml version="1.0" encoding="UTF-8"?>',
@@ -100,6 +102,10 @@ export async function startQuaverly({
   trustedProxies = '',
   player = null, // a player's folder (the built-in player when null), and its environment
   playerEnv = {},
+  // { certificate, key }: PEM files for Quaverly's own HTTPS.
+  tls = undefined,
+  // Another copy of the program, with its resources beside it.
+  program = path.join(buildDir, 'quaverly'),
 } = {}) {
   const root = await mkdtemp(path.join(tmpdir(), 'quaverly-browser-'));
   const folders = {
@@ -115,7 +121,7 @@ export async function startQuaverly({
   const preferencesPath = path.join(folders.config, 'Quaverly', 'Quaverly.plist');
   const port = await freeLoopbackPort();
   await writeFile(preferencesPath,
-    preferencesFile({ port, style, password, resultsPerPage, browseMode, database, trustedProxies, player }));
+    preferencesFile({ port, style, password, resultsPerPage, browseMode, database, trustedProxies, player, tls }));
 
   const env = { ...process.env };
   for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS']) delete env[name];
@@ -133,7 +139,7 @@ export async function startQuaverly({
   let exited;
   let log = '';
   const launch = () => {
-    child = spawn(path.join(buildDir, 'quaverly'), [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    child = spawn(program, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
     child.stdout.on('data', (chunk) => { log += chunk; });
     child.stderr.on('data', (chunk) => { log += chunk; });
     exited = new Promise((resolve) => child.once('exit', resolve));
@@ -141,7 +147,7 @@ export async function startQuaverly({
   const end = () => endProcess(child, exited);
 
   const server = {
-    url: `http://127.0.0.1:${port}`,
+    url: `${tls ? 'https' : 'http'}://127.0.0.1:${port}`,
     port,
     preferencesFolder: path.dirname(preferencesPath),
     log: () => log,
