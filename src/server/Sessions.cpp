@@ -116,7 +116,7 @@ QString Sessions::renewal(const http::Request& request) {
     if (found == sessions_.end() || now - found->used >= kUnusedLimit) continue;
     if (found->cookieSent && now - *found->cookieSent < kRenewAfter) return {};
     found->cookieSent = now;
-    return setCookieLine(token);
+    return setCookieLine(token, request);
   }
   return {};
 }

@@ -37,8 +37,8 @@ const QStringList kSetPrefsKeys = {
     "TextOnlyStyle", "SimpleHTMLStyle", "XMLStyle", "AutoPlay", "Password", "DisplayArt",
     "iTunesFile", "AutoLoadDB", "AutoLoadPL", "UseDB", "PageResults", "ResultsPerPage",
     "AutoIPUpdate", "HideQV", "HideIT", "NoQVSR", "Polling", "BrowseMode", "Player",
-    "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts", "MPRISPlayer", "NoDNSSD", "TrustedProxies"};
-    "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts", "MPRISPlayer", "NoDNSSD", "CertificateFile", "KeyFile"};
+    "MPDHost", "MPDPort", "MPDPassword", "AllowedHosts", "MPRISPlayer", "NoDNSSD", "TrustedProxies",
+    "CertificateFile", "KeyFile"};
 
 const QStringList kWebKeys = {"FancyStyle", "PlainStyle", "PDAStyle", "DisplayArt",
                               "UseDB", "PageResults", "ResultsPerPage", "BrowseMode"};
