@@ -297,26 +297,27 @@ QWidget* winprefs::buildOtherPage() {
   efKeyFile = named(new QLineEdit, "efKeyFile");
   efKeyFile->setPlaceholderText(QStringLiteral("none: plain HTTP"));
   efKeyFile->setToolTip(QStringLiteral("The certificate's private key (PEM, without a passphrase)"));
-  auto* httpsGrid = new QGridLayout;
-  httpsGrid->setVerticalSpacing(4);
-  httpsGrid->addWidget(new QLabel(QStringLiteral("Certificate file:")), 0, 0);
-  httpsGrid->addWidget(efCertificateFile, 0, 1);
-  httpsGrid->addWidget(new QLabel(QStringLiteral("Key file:")), 1, 0);
-  httpsGrid->addWidget(efKeyFile, 1, 1);
+  // The network's settings in one grid: the page has room for no more rows.
+  auto* networkGrid = new QGridLayout;
+  networkGrid->setVerticalSpacing(4);
+  const std::pair<const char*, QLineEdit*> rows[] = {
+      {"Trusted proxies:", efTrustedProxies}, {"Certificate file:", efCertificateFile}, {"Key file:", efKeyFile}};
+  for (int row = 0; row < 3; ++row) {
+    networkGrid->addWidget(new QLabel(QString::fromLatin1(rows[row].first)), row, 0);
+    networkGrid->addWidget(rows[row].second, row, 1);
+  }
+  auto* browseRow = new QHBoxLayout;
+  browseRow->addWidget(rbBrowseGenre);
+  browseRow->addWidget(rbBrowseArtist);
+  browseRow->addStretch();
 
   QVBoxLayout* column = pageColumn(page);
   column->addWidget(groupLabel(QStringLiteral("Browse Mode:")));
-  column->addWidget(rbBrowseGenre);
-  column->addWidget(rbBrowseArtist);
+  column->addLayout(browseRow);
   column->addSpacing(8);
   column->addWidget(groupLabel(QStringLiteral("Local network:")));
   column->addWidget(cbNoDNSSD);
-  column->addSpacing(8);
-  column->addWidget(groupLabel(QStringLiteral("Trusted proxies:")));
-  column->addWidget(efTrustedProxies);
-  column->addSpacing(8);
-  column->addWidget(groupLabel(QStringLiteral("HTTPS:")));
-  column->addLayout(httpsGrid);
+  column->addLayout(networkGrid);
   column->addStretch();
   return page;
 }

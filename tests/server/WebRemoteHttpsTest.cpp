@@ -49,7 +49,7 @@ TEST_F(WebRemoteHttps, ALoginFromTheHttpsOriginGetsASecureCookie) {
   // The page greets with the time of day: one of the seconds the exchange took.
   QByteArray expected;
   for (qint64 s = before.toSecsSinceEpoch(); s <= after.toSecsSinceEpoch() && expected != response; ++s)
-    expected = html(PlainResponse(greeting({logTimeText(QDateTime::fromSecsSinceEpoch(s)), {}}) + expected::kControlBar),
+    expected = html(PlainResponse(greeting({logTimeText(QDateTime::fromSecsSinceEpoch(s)), {}}) + expected::loggedInControlBar()),
                     match.captured(1).toLatin1());
   EXPECT_EQ(response, expected);
 }

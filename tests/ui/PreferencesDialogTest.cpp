@@ -126,7 +126,7 @@ const PageCase kPages[] = {
     {"Other",
      {"rbBrowseGenre", "rbBrowseArtist", "cbNoDNSSD", "efTrustedProxies", "efCertificateFile", "efKeyFile"},
      {"Genre", "Artist", "Don't announce Quaverly on the local network (DNS-SD)", "", "", ""},
-     {"Browse Mode:", "Local network:", "Trusted proxies:", "HTTPS:", "Certificate file:", "Key file:"}},
+     {"Browse Mode:", "Local network:", "Trusted proxies:", "Certificate file:", "Key file:"}},
     {"Player",
      {"cbPlayer", "efPlayerFolder", "bbPlayerFolder"},
      {"", "", ""},

@@ -91,8 +91,8 @@ describe('the app over Quaverly\'s own HTTPS', () => {
     const kept = await keptFiles(page);
     assert.equal(kept.names.length, 1);
     assert.match(kept.names[0], /^quaverly-app-[0-9a-f]{16}$/);
-    assert.deepEqual(kept.files, ['/app/', '/app/app.css', '/app/app.js', '/app/icon-192.png', '/app/icon-512.png',
-      '/app/icon.svg', '/app/manifest.webmanifest']);
+    assert.deepEqual(kept.files, ['/app/', '/app/albums.js', '/app/app.css', '/app/app.js', '/app/gestures.js',
+      '/app/icon-192.png', '/app/icon-512.png', '/app/icon.svg', '/app/manifest.webmanifest']);
     await showsPlayingTrack();
   });
 
