@@ -15,6 +15,9 @@ function gridCoverSize(list) {
   return Math.min(1024, Math.ceil(column * (window.devicePixelRatio || 1)));
 }
 
+const TILES_PER_FRAME = 12;
+const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+
 const albumName = (album) => album.name || '(no album)';
 
 function albumTile(album, size, onOpen) {
@@ -64,8 +67,16 @@ class AlbumPages {
       this.page = answer.page;
       this.pages = answer.pages;
       const size = gridCoverSize(this.list);
-      this.list.append(...answer.albums.map((a) => albumTile(a, size, () => this.onOpen(a))));
       if (this.onAnswer) this.onAnswer(answer);
+      // A few tiles a frame: a whole page at once held the page for over 50 ms, and a
+      // scroll meanwhile stood still.
+      const grid = el('ul', { class: 'grid' });
+      this.list.append(grid);
+      for (let from = 0; from < answer.albums.length; from += TILES_PER_FRAME) {
+        if (from > 0) await nextFrame();
+        if (asked !== this.asked) return;
+        grid.append(...answer.albums.slice(from, from + TILES_PER_FRAME).map((a) => albumTile(a, size, () => this.onOpen(a))));
+      }
     } catch (error) {
       // Asked again when the end comes into reach anew (a scroll), not at once.
       report(error);
