@@ -136,14 +136,11 @@ TEST_F(DnsSdTest, FollowsTheListener) {
   EXPECT_EQ(browser.find(kName)->address, dnssdtest::namespaceAddress());
 }
 
-// No phone reaches a server on loopback: the daemon is not even asked.
 // Over the server's own HTTPS, where plain HTTP is refused, the service is an HTTPS one.
 TEST_F(DnsSdTest, OverItsOwnHttpsTheServiceIsAnHttpsOne) {
   qvtest::TestCertificates certificates;
-  qvtest::makeTestCertificates(certificates);
+  qvtest::serveWithTestCertificates(certificates);
   ASSERT_EQ(certificates.error, "");
-  modMain.certificateFile = certificates.certificate();
-  modMain.keyFile = certificates.key();
   startDaemon();
   const Browser https(QStringLiteral("_https._tcp"));
   listen();
@@ -154,6 +151,7 @@ TEST_F(DnsSdTest, OverItsOwnHttpsTheServiceIsAnHttpsOne) {
   EXPECT_TRUE(https.waitForRemoval(kName));
 }
 
+// No phone reaches a server on loopback: the daemon is not even asked.
 TEST_F(DnsSdTest, LoopbackIsNotAnnounced) {
   startDaemon();
   modMain.ipaddress = QStringLiteral("127.0.0.1");

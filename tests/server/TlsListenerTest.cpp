@@ -23,14 +23,12 @@ const QByteArray kRequest = "GET /show HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 class TlsListenerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvtest::makeTestCertificates(certificates_);
-    ASSERT_EQ(certificates_.error, "");
     resetModMain();
+    qvtest::serveWithTestCertificates(certificates_);
+    ASSERT_EQ(certificates_.error, "");
     qvtest::clearLog();
     modMain.ipaddress = "127.0.0.1";
     modMain.listenport = qvtest::freePort();
-    modMain.certificateFile = certificates_.certificate();
-    modMain.keyFile = certificates_.key();
     port_ = quint16(modMain.listenport);
     server_ = std::make_unique<WebServer>();
     server_->TCPSocket1.setHandler([this](const ListeningSocket::Exchange& exchange) {

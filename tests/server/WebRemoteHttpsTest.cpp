@@ -16,10 +16,8 @@ class WebRemoteHttps : public WebRemoteFixture {
  protected:
   void SetUp() override {
     WebRemoteFixture::SetUp();
-    qvtest::makeTestCertificates(certificates_);
+    qvtest::serveWithTestCertificates(certificates_);
     ASSERT_EQ(certificates_.error, "");
-    modMain.certificateFile = certificates_.certificate();
-    modMain.keyFile = certificates_.key();
     modMain.password = "Secret";
     ASSERT_TRUE(core->server.RestartServer());
     qvtest::clearLog();

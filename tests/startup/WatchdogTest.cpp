@@ -102,10 +102,8 @@ TEST_F(WatchdogTest, AStoppedServerIsNotPolled) {
 // certificate though it names neither the address nor an authority the poll knows.
 TEST_F(WatchdogTest, APollOverHttpsIsGood) {
   qvtest::TestCertificates certificates;
-  qvtest::makeTestCertificates(certificates);
+  qvtest::serveWithTestCertificates(certificates);
   ASSERT_EQ(certificates.error, "");
-  modMain.certificateFile = certificates.certificate();
-  modMain.keyFile = certificates.key();
   core->server.bbStart_Action();
   ASSERT_TRUE(core->server.TCPSocket1.speaksTls());
   player->setReply("itunes", "show", kNowPlaying);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "app/ModMain.h"
+
 namespace qvtest {
 
 struct TestCertificates {
@@ -20,6 +22,14 @@ struct TestCertificates {
 
 // Runs tools/dev-cert.sh into a new temporary folder.
 void makeTestCertificates(TestCertificates& into);
+
+// Makes them, and sets the listener's certificate and key files to them: it serves HTTPS
+// from its next start.
+inline void serveWithTestCertificates(TestCertificates& into) {
+  makeTestCertificates(into);
+  modMain.certificateFile = into.certificate();
+  modMain.keyFile = into.key();
+}
 
 // Like exchange(), over TLS to 127.0.0.1:port, checking the server's certificate against
 // the authority file and the name 127.0.0.1. Empty when the handshake fails.
